@@ -1,0 +1,118 @@
+/* Resource and control identifiers, shared by the resource script and the code. */
+#ifndef CORVANE_RESOURCE_H
+#define CORVANE_RESOURCE_H
+
+/* Dialog templates */
+#define IDD_MAIN 101
+#define IDD_PAGE_MAIN 102
+#define IDD_PAGE_SCRIPTS 103
+#define IDD_PAGE_NOTHING 104
+#define IDD_PAGE_SETTINGS 105
+#define IDD_PAGE_SYSTEM 106
+#define IDD_PAGE_SCRIPT 107
+
+/* Icons and bitmaps */
+#define IDI_APP 131
+#define IDI_LIST_FIRST 401
+#define IDI_LIST_LAST 416
+#define IDB_REFRESH 111
+#define IDB_TAB_CLOSE_HOT 112
+#define IDB_TAB_CLOSE 113
+#define IDB_REFRESH_HOT 116
+#define IDB_CLOSE_ALL 170
+#define IDR_EDITOR_KEYS 118
+
+/* Main window children made at run time */
+#define IDC_TABSTRIP 8990
+#define IDC_STATUS_LEFT 1122
+#define IDC_STATUS_MIDDLE 1123
+#define IDC_STATUS_RIGHT 1124
+#define IDC_CLOSE_BUTTON 5004
+/* Each page's own control id is this plus its tab index, so tools can find it. */
+#define IDC_PAGE_BASE 20000
+
+/* Page 0 "Main" */
+#define IDC_ACCOUNT_GROUP 11928
+#define IDC_WELCOME 1023
+#define IDC_SITE_NEWS 1111
+#define IDC_MAIN_REFRESH 5041
+#define IDC_LOGON 1030
+#define IDC_WEB_SEARCH 1116
+#define IDC_WEB_RESULTS 1117
+#define IDC_WEB_SEARCH_BUTTON 1118
+#define IDC_WEB_LIST 5035
+
+/* Page 1 "Scripts" */
+#define IDC_FOLDER 1000
+#define IDC_SEARCH_TEXT 1085
+#define IDC_SCRIPT_COUNT 1094
+#define IDC_SEARCH_BUTTON 1032
+#define IDC_INCLUDE_TEXT 1092
+#define IDC_SUBFOLDER 1093
+#define IDC_ALL 1156
+#define IDC_NEW_SCRIPT 1012
+#define IDC_REFRESH 1015
+#define IDC_SCRIPT_LIST 5000
+#define IDC_FOLDER_STRIP 5003
+#define IDC_IMPORTS_LIST 5011
+
+/* Page 2 "Nothing" (GitHub import) */
+#define IDC_REPO_ADDRESS 1033
+#define IDC_DOWNLOAD_FOLDER 1034
+#define IDC_GITHUB_LABEL 1035
+#define IDC_DOWNLOAD_FOLDER_LABEL 1037
+#define IDC_DOWNLOAD 1038
+#define IDC_REVIEW 1086
+#define IDC_LISTENER 1106
+
+/* Page 3 "Settings" */
+#define IDC_PYTHON_INFO 1018
+#define IDC_CUDA_INFO 1022
+#define IDC_CHOOSE_PYTHON 1004
+#define IDC_INSTALL_PYTHON 1016
+#define IDC_INSTALL_TORCH 1110
+#define IDC_INSTALL_NOTEPAD 1119
+#define IDC_INSTALL_CYGWIN 1121
+#define IDC_CHOOSE_CUDA 1095
+#define IDC_INSTALL_CUDA 1096
+#define IDC_SETTINGS_FILE 1017
+#define IDC_PYTHON_HELP 1107
+#define IDC_MAIN_INSTALL 1103
+#define IDC_CMD 1019
+#define IDC_INSTALL_ONE_LIB 1077
+#define IDC_POWERSHELL 1020
+#define IDC_CHECK_UPDATES 1082
+#define IDC_LIBRARY_HELP 1108
+#define IDC_LOAD_TIMES 1120
+#define IDC_PACKAGE_SEARCH_BUTTON 1115
+#define IDC_PACKAGE_REFRESH 1109
+#define IDC_SHOW_CPU 1132
+#define IDC_SHOW_WARNINGS 1005
+#define IDC_GLOBAL_HOTKEYS 5033
+#define IDC_EDITOR_MODE 1134
+#define IDC_TRANSFER_STATUS 1024
+#define IDC_PACKAGE_SEARCH 1112
+#define IDC_PACKAGE_RESULTS 1114
+#define IDC_PACKAGE_LIST 5020
+#define IDC_PACKAGE_KINDS 5025
+
+/* Page 4 "System" */
+#define IDC_LOG_PANE 1154
+#define IDC_INSTALL_DRIVER 1081
+#define IDC_REMOVE_DRIVER 1080
+#define IDC_DRIVER_GROUP 65535
+#define IDC_HISTORY_LIST 5019
+
+/* Script page */
+#define IDC_OUTPUT 1007
+#define IDC_ARGS 1043
+#define IDC_ARGS_LABEL 1083
+#define IDC_CPU 1044
+#define IDC_RESTART 1010
+#define IDC_DEBUG 1089
+#define IDC_CLEAR 1099
+#define IDC_EDIT 1011
+#define IDC_LOGS 5042
+#define IDC_EDITOR_HOST 1133
+#define IDC_EDITOR 1135
+#endif

@@ -1,0 +1,82 @@
+#include "app/app_state.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "app/key_names.h"
+#include "exec/log.h"
+#include "platform/platform.h"
+#include "pyenv/interpreter.h"
+
+SettingsRecord g_settings;
+SearchFlags g_searchFlags;
+char g_baseFolder[kFolderCapacity];
+char g_scriptsFolder[kFolderCapacity];
+char g_settingsFolder[kFolderCapacity];
+char g_libsFolder[kFolderCapacity];
+int g_processorCount;
+bool g_firstRun;
+const char* const kForumAddress = "https://corvane.example/forum";
+std::atomic<int32_t> g_running{0};
+
+static void SettingsFilePath(char* out, size_t cap) { plat::ComposePath(out, cap, g_baseFolder, "settings.txt"); }
+
+bool LoadSettings() {
+    char path[kFolderCapacity + 64];
+    // GitHub imports land here; the parent is made first so that a first start
+    // in an empty folder gets both.
+    plat::ComposePath(path, sizeof path, g_baseFolder, "Scripts");
+    plat::MakeFolder(path);
+    plat::ComposePath(path, sizeof path, g_baseFolder, "Scripts/Github");
+    plat::MakeFolder(path);
+
+    SetSettingsDefaults(g_settings);
+
+    plat::ComposePath(path, sizeof path, g_baseFolder, plat::kProgramFileName);
+    g_settings.programStamp = plat::FileCreationStamp(path);
+    plat::PythonLauncherPath(InstallDrive(), path, sizeof path);
+    g_settings.pyLauncherStamp = plat::FileCreationStamp(path);
+
+    g_settings.deleteKeyCode = 46;
+
+    bool available = false;
+    g_settings.machineNumber = plat::MachineNumber(&available);
+    g_settings.machineNumberHigh = 0;
+    if (!available) return false;
+
+    SettingsFilePath(path, sizeof path);
+    int taken = ReadSettingsFile(path, g_settings, g_searchFlags, LookupKeyCode);
+    if (taken < 0) {
+        LogMessage("settings fopen fail");
+        return false;
+    }
+    if (taken >= 9) {  // the machine numbers are taken again once the ask lines are in
+        g_settings.machineNumber = plat::MachineNumber(&available);
+        g_settings.hardwareProfile = plat::HardwareProfileNumber();
+    }
+    return taken == kSettingsLines;
+}
+
+bool LoadOrRecreateSettings() {
+    ConsoleTrace("loading settings\n");
+    if (LoadSettings()) return true;
+    g_firstRun = true;
+    FindFallbackInterpreter();
+    LogMessage("settings corrupt recreating");
+    SaveSettings();
+    if (LoadSettings()) return true;
+    ConsoleTrace("settings fail %d\n", static_cast<int>(plat::LastError()));
+    return false;
+}
+
+void SaveSettings() {
+    char path[kFolderCapacity + 32];
+    SettingsFilePath(path, sizeof path);
+    WriteSettingsFile(path, g_settings, g_searchFlags);
+}
+
+int ReadProcessorCount() {
+    char text[32];
+    int count = plat::GetEnv("NUMBER_OF_PROCESSORS", text, sizeof text) ? atoi(text) : 0;
+    return count > 0 ? count : plat::ProcessorCount();
+}

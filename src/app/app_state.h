@@ -1,0 +1,37 @@
+// Process-wide values established at start-up and read across the program.
+#pragma once
+
+#include <stdint.h>
+
+#include <atomic>
+
+#include "app/settings.h"
+
+constexpr int kFolderCapacity = 300;
+
+extern SettingsRecord g_settings;
+extern SearchFlags g_searchFlags;
+
+extern char g_baseFolder[kFolderCapacity];      // the start folder, ending with a separator
+extern char g_scriptsFolder[kFolderCapacity];   // base + "Scripts/"
+extern char g_settingsFolder[kFolderCapacity];  // base + "settings/"
+extern char g_libsFolder[kFolderCapacity];      // base + "Scripts/libs/"
+extern int g_processorCount;
+extern bool g_firstRun;                         // the first settings load failed
+extern const char* const kForumAddress;
+
+// 1 while the message loop runs; reader threads stop when it drops to 0.
+extern std::atomic<int32_t> g_running;
+
+// Loads settings.txt of the base folder into g_settings; true when all its
+// lines were read.
+bool LoadSettings();
+// Loads settings.txt, recreating it from the defaults and whatever could be
+// read when it is missing or corrupt; false when even the recreated file
+// cannot be read back.
+bool LoadOrRecreateSettings();
+// Writes settings.txt from the current values.
+void SaveSettings();
+// Reads NUMBER_OF_PROCESSORS, falling back to the machine's count when it is
+// absent or not a positive number.
+int ReadProcessorCount();

@@ -1,0 +1,103 @@
+// The program's entry: start-up in its fixed order, then the message loop.
+#include <windows.h>
+#include <commctrl.h>
+#include <stdio.h>
+
+#include "app/app_state.h"
+#include "app/gui_state.h"
+#include "app/key_names.h"
+#include "app/main_window.h"
+#include "app/tab_table.h"
+#include "app/timing.h"
+#include "catalogue/shell_history.h"
+#include "exec/crash_report.h"
+#include "exec/log.h"
+#include "exec/perf_clock.h"
+#include "exec/shared_block.h"
+#include "platform/platform.h"
+#include "pyenv/interpreter.h"
+#include "pyenv/inventory.h"
+#include "resources/resource.h"
+
+HINSTANCE g_instance;
+HWND g_mainWindow;
+HWND g_tabStrip;
+HWND g_progressBar;
+HACCEL g_editorKeys;
+
+static void PrepareFolders() {
+    plat::ComposePath(g_scriptsFolder, sizeof g_scriptsFolder, g_baseFolder, "Scripts/");
+    if (!plat::SetCurrentFolder(g_scriptsFolder)) {
+        plat::MakeFolder(g_scriptsFolder);
+        plat::SetCurrentFolder(g_scriptsFolder);
+    }
+    plat::ComposePath(g_settingsFolder, sizeof g_settingsFolder, g_baseFolder, "settings/");
+    plat::ComposePath(g_libsFolder, sizeof g_libsFolder, g_baseFolder, "Scripts/libs/");
+    char downloads[kFolderCapacity];
+    plat::ComposePath(downloads, sizeof downloads, g_baseFolder, "Scripts/download/");
+    if (!plat::IsFolder(downloads)) plat::MakeFolder(downloads);
+}
+
+// The message loop: the editor's shortcuts go first when a message is for the
+// current tab's editor control, then the main window's dialog navigation.
+static int RunMessageLoop() {
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        HWND editorHost = GetDlgItem(g_tabs[g_currentTab].page, IDC_EDITOR_HOST);
+        HWND editor = editorHost ? GetDlgItem(editorHost, IDC_EDITOR) : nullptr;
+        if (editor && msg.hwnd == editor && g_editorKeys && TranslateAcceleratorA(editorHost, g_editorKeys, &msg))
+            continue;
+        if (IsDialogMessageA(g_mainWindow, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    g_running = 0;
+    return 1;
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    InstallCrashReporter();
+    PerfMilliseconds();
+    g_processorCount = ReadProcessorCount();
+    CreateSharedBlock();
+
+    char startFolder[kFolderCapacity - 1];
+    if (!plat::GetCurrentFolder(startFolder, sizeof startFolder)) startFolder[0] = 0;
+    TimingMark("startup");
+    g_settings.osMajorVersion = plat::OsMajorVersion();
+    snprintf(g_baseFolder, sizeof g_baseFolder, "%s%c", startFolder, plat::kSep);
+    SetInstallDrive(startFolder);
+    InitCommonControls();
+    BuildKeyNameTable();
+
+    // The settings folder is made here so that the history file can be created
+    // on a first start in an empty folder.
+    plat::ComposePath(g_settingsFolder, sizeof g_settingsFolder, g_baseFolder, "settings");
+    plat::MakeFolder(g_settingsFolder);
+    char historyPath[kFolderCapacity];
+    plat::ComposePath(historyPath, sizeof historyPath, g_baseFolder, "settings/shellcommands.txt");
+    if (!LoadShellHistory(TheShellHistory(), historyPath)) return 0;
+
+    if (!LoadOrRecreateSettings()) return 0;
+    TimingMark("settings");
+    CheckInterpreterVersion();
+    TimingMark("python");
+    RefreshInventoryFromCache();
+    TimingMark("LLibs2");
+
+    g_running = 1;
+    g_instance = instance;
+    ZeroMemory(g_tabs, sizeof g_tabs);
+    PublishSettings(g_settings);
+    plat::EnableDebugPrivilege();
+    PrepareFolders();
+    LoadImages();
+    TimingMark("LRes");
+    g_editorKeys = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDR_EDITOR_KEYS));
+
+    if (!CreateMainWindow()) {
+        LogSystemError(plat::LastError());
+        return 0;
+    }
+    return RunMessageLoop();
+}

@@ -1,0 +1,254 @@
+#include "app/main_window.h"
+
+#include <commctrl.h>
+#include <stdio.h>
+
+#include "app/app_state.h"
+#include "app/gui_state.h"
+#include "app/pages.h"
+#include "app/tab_table.h"
+#include "app/timer.h"
+#include "exec/log.h"
+#include "exec/perf_clock.h"
+#include "resources/resource.h"
+
+TabRecord g_tabs[kTabRecordCount];
+int g_currentTab;
+int g_tabCount;
+
+int PageControlId(int tabIndex) { return IDC_PAGE_BASE + tabIndex; }
+
+static HWND g_statusFields[3];
+constexpr int kStatusHeight = 25;
+constexpr int kPageTopInset = 23;  // below the tab items
+
+static void AppendToLogPane(const char* text) {
+    HWND pane = GetDlgItem(g_tabs[kTabSystem].page, IDC_LOG_PANE);
+    if (!pane) return;
+    LRESULT length = SendMessageA(pane, WM_GETTEXTLENGTH, 0, 0);
+    SendMessageA(pane, EM_SETSEL, length, length);
+    SendMessageA(pane, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
+}
+
+void AddTab(const char* label, int index) {
+    char text[80];
+    snprintf(text, sizeof text, "%s      ", label);
+    TCITEMA item = {};
+    item.mask = TCIF_TEXT | TCIF_PARAM;
+    item.pszText = text;
+    item.lParam = index;
+    SendMessageA(g_tabStrip, TCM_INSERTITEMA, index, reinterpret_cast<LPARAM>(&item));
+    g_tabCount++;
+    for (int i = 0; i < kTabRecordCount; i++)
+        SendMessageA(g_tabStrip, TCM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&g_tabs[i].itemRect));
+}
+
+// The rectangle a page takes: the tab strip's client area below the tab items.
+static RECT PageRect() {
+    RECT strip;
+    GetClientRect(g_tabStrip, &strip);
+    MapWindowPoints(g_tabStrip, g_mainWindow, reinterpret_cast<POINT*>(&strip), 2);
+    strip.top += kPageTopInset;
+    return strip;
+}
+
+// Gives the keyboard focus to the control a page starts in.
+static void FocusPage(int index) {
+    static const int kFocus[kFixedTabCount] = {IDC_WEB_SEARCH, IDC_SEARCH_TEXT, IDC_REPO_ADDRESS, IDC_PACKAGE_SEARCH, 0};
+    int focus = index < kFixedTabCount ? kFocus[index] : IDC_OUTPUT;
+    if (focus) SetFocus(GetDlgItem(g_tabs[index].page, focus));
+}
+
+bool SelectTab(int index) {
+    if (index < 0 || index >= kTabRecordCount || !g_tabs[index].page) return false;
+    if (HWND current = g_tabs[g_currentTab].page) ShowWindow(current, SW_HIDE);
+    g_currentTab = index;
+    SendMessageA(g_tabStrip, TCM_SETCURSEL, index, 0);
+    RECT r = PageRect();
+    HWND page = g_tabs[index].page;
+    SetWindowPos(page, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_SHOWWINDOW);
+    FocusPage(index);
+    return true;
+}
+
+void SaveWindowPlacement() {
+    WINDOWPLACEMENT placement = {};
+    placement.length = sizeof placement;
+    if (!GetWindowPlacement(g_mainWindow, &placement)) return;
+    const RECT& r = placement.rcNormalPosition;
+    g_settings.winX = r.left;
+    g_settings.winY = r.top;
+    g_settings.winCx = r.right - r.left;
+    g_settings.winCy = r.bottom - r.top;
+    g_settings.winCmdShow = static_cast<int32_t>(placement.showCmd);
+}
+
+static void DrawTab(const DRAWITEMSTRUCT* item) {
+    char text[257] = "";
+    TCITEMA tab = {};
+    tab.mask = TCIF_TEXT;
+    tab.pszText = text;
+    tab.cchTextMax = 256;
+    SendMessageA(g_tabStrip, TCM_GETITEMA, item->itemID, reinterpret_cast<LPARAM>(&tab));
+    int index = static_cast<int>(item->itemID);
+    bool unsaved = index < kTabRecordCount && g_tabs[index].unsaved;
+    COLORREF colour = unsaved                             ? RGB(250, 0, 250)
+                      : (item->itemState & ODS_SELECTED) ? RGB(0, 0, 250)
+                                                         : RGB(0, 0, 0);
+    RECT r = item->rcItem;
+    FillRect(item->hDC, &r, GetSysColorBrush(COLOR_BTNFACE));
+    SetBkMode(item->hDC, TRANSPARENT);
+    SetTextColor(item->hDC, colour);
+    DrawTextA(item->hDC, text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
+
+static void ShowInterpreterStatus() {
+    char text[300];
+    snprintf(text, sizeof text, "Python=%s Pip%s", g_settings.pyversion, g_settings.pipVersion);
+    SetWindowTextA(g_statusFields[1], text);
+}
+
+static void LayoutMainWindow(int width, int height) {
+    MoveWindow(g_tabStrip, 2, 2, width - 4, height - 27, TRUE);
+    if (HWND page = g_tabs[g_currentTab].page) {
+        RECT r = PageRect();
+        MoveWindow(page, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+    }
+    int y = height - kStatusHeight;
+    MoveWindow(g_statusFields[0], 0, y, 300, kStatusHeight, TRUE);
+    MoveWindow(g_statusFields[1], 300, y, 300, kStatusHeight, TRUE);
+    MoveWindow(g_statusFields[2], 600, y, width > 600 ? width - 600 : 0, kStatusHeight, TRUE);
+    if (g_progressBar) MoveWindow(g_progressBar, width - 300, y, 300, kStatusHeight, TRUE);
+    ShowInterpreterStatus();
+    SaveWindowPlacement();
+}
+
+static BOOL CALLBACK SetStockFont(HWND child, LPARAM font) {
+    SendMessageA(child, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
+    return TRUE;
+}
+
+// Dispatches whatever is queued, so the pages' deferred set-up runs now.
+static void DispatchPending() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+static BOOL InitMainWindow(HWND window) {
+    g_mainWindow = window;
+    HICON icon = static_cast<HICON>(LoadImageA(g_instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON, 32, 32, 0));
+    SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_TAB_CLASSES};
+    if (!InitCommonControlsEx(&controls)) return FALSE;
+
+    RECT client;
+    GetClientRect(window, &client);
+    g_tabStrip = CreateWindowExA(0, WC_TABCONTROLA, "",
+                                 WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TCS_OWNERDRAWFIXED | TCS_FIXEDWIDTH,
+                                 client.left + 2, client.top + 2, client.right - client.left - 4,
+                                 client.bottom - client.top - 98, window,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_TABSTRIP)), g_instance, nullptr);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(g_tabStrip));
+
+    static const int kTemplates[kFixedTabCount] = {IDD_PAGE_MAIN, IDD_PAGE_SCRIPTS, IDD_PAGE_NOTHING,
+                                                   IDD_PAGE_SETTINGS, IDD_PAGE_SYSTEM};
+    for (int i = 0; i < kFixedTabCount; i++) {
+        HWND page = CreatePage(kTemplates[i], i);
+        g_tabs[i].page = page;
+        g_tabs[i].tabIndex = static_cast<uint32_t>(i);
+        PostMessageA(page, kPageSetupMessage, 0, 0);
+    }
+    // The System page holds the log pane from here on.
+    SetLogSink(AppendToLogPane);
+    LogMessage("WinVer:%.2f \r\n Python %s:%s", g_settings.osMajorVersion, g_settings.pyversion, g_settings.pypath);
+
+    static const char* const kLabels[kFixedTabCount] = {"Main", "Scripts", "Nothing", "Settings", "System"};
+    for (int i = 0; i < kFixedTabCount; i++) AddTab(kLabels[i], i);
+
+    static const int kStatusIds[3] = {IDC_STATUS_LEFT, IDC_STATUS_MIDDLE, IDC_STATUS_RIGHT};
+    for (int i = 0; i < 3; i++)
+        g_statusFields[i] = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_DISABLED | ES_READONLY,
+                                            0, 0, 10, kStatusHeight, window,
+                                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusIds[i])), g_instance,
+                                            nullptr);
+
+    StartTimer();
+
+    if (g_settings.winCx > 0)
+        MoveWindow(window, g_settings.winX, g_settings.winY, g_settings.winCx, g_settings.winCy, TRUE);
+
+    HWND scripts = g_tabs[kTabScripts].page;
+    CheckDlgButton(scripts, IDC_INCLUDE_TEXT, g_searchFlags.includeText ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(scripts, IDC_SUBFOLDER, g_searchFlags.subfolders ? BST_CHECKED : BST_UNCHECKED);
+
+    double start = PerfMilliseconds();
+    Sleep(10);
+    DispatchPending();
+    double selectStart = PerfMilliseconds();
+    SelectTab(kTabScripts);
+    SelectTab(kTabMain);
+    double end = PerfMilliseconds();
+    LogMessage("showwintm(%d,%d)", static_cast<int>(end - selectStart), static_cast<int>(end - start));
+
+    EnumChildWindows(window, SetStockFont, reinterpret_cast<LPARAM>(GetStockObject(ANSI_VAR_FONT)));
+
+    g_progressBar = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD | WS_VISIBLE, client.left, 0, 300,
+                                    GetSystemMetrics(SM_CYHSCROLL), window, nullptr, g_instance, nullptr);
+    SendMessageA(g_progressBar, PBM_SETRANGE, 0, MAKELPARAM(0, 90));
+    ShowWindow(g_progressBar, SW_HIDE);
+
+    GetClientRect(window, &client);
+    LayoutMainWindow(client.right, client.bottom);
+    return TRUE;
+}
+
+static INT_PTR CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG:
+            return InitMainWindow(window);
+        case WM_NOTIFY: {
+            const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
+            static bool firstOtherNotification = true;
+            if (header->hwndFrom == g_tabStrip && header->code == TCN_SELCHANGE) {
+                SelectTab(static_cast<int>(SendMessageA(g_tabStrip, TCM_GETCURSEL, 0, 0)));
+            } else if (firstOtherNotification) {
+                firstOtherNotification = false;
+                SelectTab(kTabMain);
+            }
+            return TRUE;
+        }
+        case WM_DRAWITEM:
+            if (wParam == IDC_TABSTRIP) {
+                DrawTab(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+                return TRUE;
+            }
+            return FALSE;
+        case WM_SIZE:
+            if (g_tabStrip) LayoutMainWindow(LOWORD(lParam), HIWORD(lParam));
+            return TRUE;
+        case WM_MOVE:
+            if (g_tabStrip) SaveWindowPlacement();
+            return TRUE;
+        case WM_COMMAND:
+            return HandleMainCommand(window, LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+        case WM_CLOSE:
+            SaveWindowPlacement();
+            SaveSettings();
+            PostQuitMessage(0);
+            return TRUE;
+    }
+    return FALSE;
+}
+
+HWND CreateMainWindow() {
+    HWND window = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, MainWindowProc, 0);
+    if (!window) return nullptr;
+    ShowWindow(window, SW_SHOW);
+    FocusPage(g_currentTab);  // showing the dialog moved the focus to its first control
+    return window;
+}

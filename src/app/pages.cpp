@@ -1,0 +1,141 @@
+#include "app/pages.h"
+
+#include <commctrl.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "app/app_state.h"
+#include "app/gui_state.h"
+#include "app/page_layout.h"
+#include "app/tab_table.h"
+#include "app/timing.h"
+#include "exec/log.h"
+#include "platform/platform.h"
+#include "resources/resource.h"
+
+constexpr int kPaneTextLimit = 640000;
+
+static int TabIndexOf(HWND page) { return GetDlgCtrlID(page) - IDC_PAGE_BASE; }
+
+static void LayoutPage(HWND page) {
+    int index = TabIndexOf(page);
+    if (index != g_currentTab) return;  // only the page on show is laid out
+    RECT r;
+    GetClientRect(page, &r);
+    RECT count = {};
+    if (HWND countBox = GetDlgItem(page, IDC_SCRIPT_COUNT)) {
+        GetWindowRect(countBox, &count);
+        MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&count), 2);
+    }
+    ControlPlacement placements[32];
+    int n = PlacePageControls(index, r.right - r.left, r.bottom - r.top, count.right, count.bottom, placements, 32);
+    for (int i = 0; i < n; i++) {
+        const ControlPlacement& p = placements[i];
+        if (HWND control = GetDlgItem(page, p.id)) MoveWindow(control, p.x, p.y, p.width, p.height, TRUE);
+    }
+    if (index == kTabMain) ShowWindow(GetDlgItem(page, IDC_WEB_RESULTS), SW_HIDE);
+    if (index == kTabSettings) ShowWindow(GetDlgItem(page, IDC_PACKAGE_RESULTS), SW_HIDE);
+}
+
+// The Refresh button of the Scripts page lights up while the mouse is over it.
+static LRESULT CALLBACK RefreshButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                          DWORD_PTR hot) {
+    if (message == WM_MOUSEMOVE && !hot) {
+        SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(g_buttonImages.refreshHot));
+        SetWindowSubclass(button, RefreshButtonProc, 0, 1);
+        TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, button, 0};
+        TrackMouseEvent(&track);
+    } else if (message == WM_MOUSELEAVE) {
+        SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(g_buttonImages.refresh));
+        SetWindowSubclass(button, RefreshButtonProc, 0, 0);
+    }
+    return DefSubclassProc(button, message, wParam, lParam);
+}
+
+static void SetUpMainPage(HWND page) {
+    // Logging in and the website's script list come with the online services.
+    if (g_settings.userName[0] == 0 || strcmp(g_settings.userName, "guest") == 0)
+        SetDlgItemTextA(page, IDC_WELCOME,
+                        "Welcome Guest.  Click Logon in the bottom right to access your apps from the website");
+    TimingMark("tab0L");
+}
+
+static void SetUpScriptsPage(HWND page) {
+    HWND refresh = GetDlgItem(page, IDC_REFRESH);
+    SendMessageA(refresh, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(g_buttonImages.refresh));
+    SetWindowSubclass(refresh, RefreshButtonProc, 0, 0);
+    // The script lists are made by the catalogue, which is not built yet.
+    TimingMark("tab1L");
+}
+
+static void SetUpNothingPage(HWND page) {
+    if (!GetDlgItem(page, IDC_LISTENER))
+        CreateWindowExA(0, "BUTTON", "?", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 330, 50, 275, 30, page,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_LISTENER)), g_instance, nullptr);
+}
+
+static void SetUpSettingsPage(HWND page) {
+    CheckDlgButton(page, IDC_SHOW_CPU, g_settings.showCpu ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(page, IDC_EDITOR_MODE, g_settings.editorMode ? BST_CHECKED : BST_UNCHECKED);
+    SetDlgItemTextA(page, IDC_PACKAGE_RESULTS, "Results");
+    TimingMark("tab3L");
+}
+
+static void SetUpSystemPage(HWND page) {
+    TimingMark("tab4S");
+    SendDlgItemMessageA(page, IDC_LOG_PANE, EM_SETLIMITTEXT, kPaneTextLimit, 0);
+    TimingMark("tab4L");
+    LogMessage("\r\n%s", TimingLine());
+}
+
+static void SetUpPage(HWND page) {
+    switch (TabIndexOf(page)) {
+        case kTabMain: SetUpMainPage(page); break;
+        case kTabScripts: SetUpScriptsPage(page); break;
+        case kTabNothing: SetUpNothingPage(page); break;
+        case kTabSettings: SetUpSettingsPage(page); break;
+        case kTabSystem: SetUpSystemPage(page); break;
+    }
+}
+
+static void OnPageShown(HWND page) {
+    if (TabIndexOf(page) == kTabNothing) {
+        char folder[kFolderCapacity];
+        if (plat::GetCurrentFolder(folder, sizeof folder)) SetDlgItemTextA(page, IDC_DOWNLOAD_FOLDER, folder);
+    }
+}
+
+static INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG:
+            return FALSE;  // focus is placed when the page is selected
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORSTATIC:
+            // Script output is white on black.
+            if (GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == IDC_OUTPUT) {
+                HDC dc = reinterpret_cast<HDC>(wParam);
+                SetTextColor(dc, RGB(255, 255, 255));
+                SetBkColor(dc, RGB(0, 0, 0));
+                return reinterpret_cast<INT_PTR>(GetStockObject(BLACK_BRUSH));
+            }
+            return FALSE;
+        case WM_SIZE:
+            LayoutPage(page);
+            return TRUE;
+        case WM_SHOWWINDOW:
+            if (wParam) OnPageShown(page);
+            return FALSE;
+        case kPageSetupMessage:
+            SetUpPage(page);
+            return TRUE;
+        case WM_COMMAND:
+            return HandlePageCommand(page, LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+    }
+    return FALSE;
+}
+
+HWND CreatePage(int templateId, int tabIndex) {
+    HWND page = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(templateId), g_mainWindow, PageProc, 0);
+    if (page) SetWindowLongPtrA(page, GWLP_ID, PageControlId(tabIndex));
+    return page;
+}

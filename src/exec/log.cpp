@@ -1,0 +1,47 @@
+#include "exec/log.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <atomic>
+
+#include "platform/platform.h"
+
+static std::atomic<LogSink> g_sink{nullptr};
+
+void SetLogSink(LogSink sink) { g_sink = sink; }
+
+static void Emit(const char* text) {
+    if (LogSink sink = g_sink.load())
+        sink(text);
+    else
+        ConsoleTrace("%s", text);
+}
+
+int LogMessage(const char* format, ...) {
+    // Reader threads log too: the buffer is per call, on the heap because it is large.
+    char* text = static_cast<char*>(malloc(kLogFormatBuffer));
+    if (!text) return 0;
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, kLogFormatBuffer, format, args);
+    va_end(args);
+    Emit(text);
+    free(text);
+    return 0;
+}
+
+void LogSystemError(uint32_t code) {
+    char text[1256];
+    if (!plat::ErrorText(code, text, sizeof text)) snprintf(text, sizeof text, "\nError Service:%u", code);
+    LogMessage("\nse:%s ", text);
+}
+
+void ConsoleTrace(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vprintf(format, args);
+    va_end(args);
+    fflush(stdout);
+}

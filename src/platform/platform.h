@@ -1,0 +1,104 @@
+// The operating-system services the program needs, in its own terms.
+//
+// This header includes neither <windows.h> nor POSIX headers: in the Linux
+// (Winelib) build the two cannot meet in one translation unit. The Win32
+// backend lives in win32/, the POSIX backend in posix/; exactly one of them is
+// linked into each build.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(_WIN32) && !defined(CORVANE_POSIX_BACKEND)
+#define CORVANE_WIN32_BACKEND 1
+#endif
+
+namespace plat {
+
+// Host policy: how paths are spelled on this host.
+#ifdef CORVANE_WIN32_BACKEND
+constexpr char kSep = '\\';
+constexpr const char* kSepStr = "\\";
+#else
+constexpr char kSep = '/';
+constexpr const char* kSepStr = "/";
+#endif
+
+// --- clock ----------------------------------------------------------------
+// Monotonic milliseconds with sub-millisecond resolution; the origin is arbitrary.
+double ClockMs();
+
+// --- errors -----------------------------------------------------------------
+// The calling thread's last OS error code (GetLastError / errno).
+uint32_t LastError();
+// The system's message text for an error code; false when there is none.
+bool ErrorText(uint32_t code, char* out, size_t cap);
+
+// --- environment -------------------------------------------------------------
+// Copies the variable's value into out; false when it is not set.
+bool GetEnv(const char* name, char* out, size_t cap);
+bool SetEnv(const char* name, const char* value);
+
+// --- named shared memory --------------------------------------------------------
+enum class SharedMemoryFailure { None, Create, Map };
+struct SharedMemory {
+    void* view = nullptr;            // null when creation or mapping failed
+    size_t size = 0;
+    SharedMemoryFailure failure = SharedMemoryFailure::None;
+    uint32_t error = 0;              // the OS error code of the failing step
+};
+// Creates the named block, or opens it when another process made it already.
+// The mapping stays for the life of the process.
+SharedMemory CreateSharedMemory(const char* name, size_t size);
+// Removes the name (where names outlive their users); mappings stay valid.
+void RemoveSharedMemory(const char* name);
+
+// --- folders and files ------------------------------------------------------
+bool GetCurrentFolder(char* out, size_t cap);
+bool SetCurrentFolder(const char* path);
+// True when the folder was made or already existed.
+bool MakeFolder(const char* path);
+bool IsFolder(const char* path);
+// The low 32 bits of the file's creation time in the host's file-time units; 0
+// when the file is absent.
+uint32_t FileCreationStamp(const char* path);
+// Writes data to path through a new file in the same folder that then replaces
+// the old one, so a crash or a full disk never leaves a truncated file behind.
+// Text files are written with the host's line ends: "\n" in data becomes "\r\n"
+// on Windows when text is true.
+bool WriteFileReplacing(const char* path, const char* data, size_t len, bool text);
+
+// --- process and machine -----------------------------------------------------------
+// The OS major version (0 when it cannot be told).
+double OsMajorVersion();
+// The machine number sent with the login: the first four bytes of the node field
+// of a sequential UUID (on Windows) or of the first network adapter's hardware
+// address (elsewhere). available is false when the source cannot be reached.
+uint32_t MachineNumber(bool* available);
+// The number derived from the current hardware profile (0 where there is none).
+int32_t HardwareProfileNumber();
+// Enables the debug privilege for this process where the host has one; failures
+// are ignored.
+void EnableDebugPrivilege();
+
+}  // namespace plat
+
+namespace plat {
+
+// --- host policy ------------------------------------------------------------------
+// The program's own file name in the base folder.
+#ifdef CORVANE_WIN32_BACKEND
+constexpr const char* kProgramFileName = "corvane.exe";
+#else
+constexpr const char* kProgramFileName = "corvane";
+#endif
+// The Python launcher whose creation stamp goes with the login request.
+void PythonLauncherPath(const char* installDrive, char* out, size_t cap);
+// Processors of this machine, for when NUMBER_OF_PROCESSORS does not tell.
+int ProcessorCount();
+
+// Writes folder + relative into out, spelling relative's "/" with the host's
+// separator. folder is taken as it is (the base folder ends with a separator).
+void ComposePath(char* out, size_t cap, const char* folder, const char* relative);
+
+}  // namespace plat

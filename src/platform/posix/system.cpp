@@ -1,0 +1,68 @@
+// POSIX backend: OS version, machine numbers, privilege, crash handler.
+#include "platform/platform.h"
+
+#include <dirent.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+namespace plat {
+
+double OsMajorVersion() {
+    utsname u;
+    if (uname(&u) != 0) return 0;
+    return atoi(u.release);
+}
+
+// Reads "aa:bb:cc:dd:ee:ff" of the first adapter (in name order) that has a
+// non-zero hardware address.
+static bool FirstAdapterAddress(unsigned char mac[6]) {
+    DIR* dir = opendir("/sys/class/net");
+    if (!dir) return false;
+    char best[256] = "";
+    unsigned char bestMac[6] = {};
+    while (dirent* e = readdir(dir)) {
+        if (e->d_name[0] == '.') continue;
+        char path[512];
+        snprintf(path, sizeof path, "/sys/class/net/%s/address", e->d_name);
+        FILE* f = fopen(path, "r");
+        if (!f) continue;
+        unsigned v[6];
+        int n = fscanf(f, "%x:%x:%x:%x:%x:%x", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
+        fclose(f);
+        if (n != 6 || (v[0] | v[1] | v[2] | v[3] | v[4] | v[5]) == 0) continue;
+        if (best[0] && strcmp(e->d_name, best) > 0) continue;
+        snprintf(best, sizeof best, "%s", e->d_name);
+        for (int i = 0; i < 6; i++) bestMac[i] = static_cast<unsigned char>(v[i]);
+    }
+    closedir(dir);
+    if (!best[0]) return false;
+    memcpy(mac, bestMac, 6);
+    return true;
+}
+
+uint32_t MachineNumber(bool* available) {
+    *available = true;  // no library to load here; a machine without adapters gives 0
+    unsigned char mac[6];
+    if (!FirstAdapterAddress(mac)) return 0;
+    return mac[0] | (mac[1] << 8) | (mac[2] << 16) | (static_cast<uint32_t>(mac[3]) << 24);
+}
+
+int32_t HardwareProfileNumber() { return 0; }
+
+void EnableDebugPrivilege() {}
+
+}  // namespace plat
+
+namespace plat {
+
+void PythonLauncherPath(const char* /*installDrive*/, char* out, size_t cap) { snprintf(out, cap, "/usr/bin/python3"); }
+
+int ProcessorCount() {
+    long n = sysconf(_SC_NPROCESSORS_ONLN);
+    return n > 0 ? static_cast<int>(n) : 1;
+}
+
+}  // namespace plat

@@ -1,0 +1,68 @@
+// Win32 backend: folders and files.
+#include "platform/platform.h"
+
+#include <windows.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+namespace plat {
+
+bool GetCurrentFolder(char* out, size_t cap) {
+    DWORD n = GetCurrentDirectoryA(static_cast<DWORD>(cap), out);
+    return n > 0 && n < cap;
+}
+
+bool SetCurrentFolder(const char* path) { return SetCurrentDirectoryA(path) != 0; }
+
+bool MakeFolder(const char* path) {
+    return CreateDirectoryA(path, nullptr) || (GetLastError() == ERROR_ALREADY_EXISTS && IsFolder(path));
+}
+
+bool IsFolder(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+uint32_t FileCreationStamp(const char* path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return 0;
+    return data.ftCreationTime.dwLowDateTime;
+}
+
+static bool WriteAll(HANDLE file, const char* data, size_t len) {
+    while (len > 0) {
+        DWORD chunk = len > 0x10000000 ? 0x10000000 : static_cast<DWORD>(len), written = 0;
+        if (!WriteFile(file, data, chunk, &written, nullptr)) return false;
+        data += written;
+        len -= written;
+    }
+    return true;
+}
+
+bool WriteFileReplacing(const char* path, const char* data, size_t len, bool text) {
+    char temp[MAX_PATH + 8];
+    if (snprintf(temp, sizeof temp, "%s.new", path) >= static_cast<int>(sizeof temp)) return false;
+    HANDLE file = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bool ok = true;
+    if (text) {  // text mode: every "\n" goes to disk as "\r\n"
+        size_t start = 0;
+        for (size_t i = 0; ok && i <= len; i++) {
+            if (i == len || data[i] == '\n') {
+                ok = WriteAll(file, data + start, i - start) && (i == len || WriteAll(file, "\r\n", 2));
+                start = i + 1;
+            }
+        }
+    } else {
+        ok = WriteAll(file, data, len);
+    }
+    ok = FlushFileBuffers(file) && ok;
+    ok = CloseHandle(file) && ok;
+    if (ok && MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    DWORD saved = GetLastError();
+    DeleteFileA(temp);
+    SetLastError(saved);
+    return false;
+}
+
+}  // namespace plat

@@ -1,0 +1,34 @@
+// Win32 backend: named shared memory on the paging file.
+#include "platform/platform.h"
+
+#include <windows.h>
+
+namespace plat {
+
+SharedMemory CreateSharedMemory(const char* name, size_t size) {
+    SharedMemory block;
+    uint64_t size64 = size;
+    HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, static_cast<DWORD>(size64 >> 32),
+                                        static_cast<DWORD>(size64), name);
+    if (!mapping) {
+        block.failure = SharedMemoryFailure::Create;
+        block.error = GetLastError();
+        return block;
+    }
+    void* view = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, size);
+    if (!view) {
+        block.failure = SharedMemoryFailure::Map;
+        block.error = GetLastError();
+        CloseHandle(mapping);
+        return block;
+    }
+    // The mapping handle stays open for the life of the program.
+    block.view = view;
+    block.size = size;
+    return block;
+}
+
+// A named mapping goes with its last handle.
+void RemoveSharedMemory(const char*) {}
+
+}  // namespace plat

@@ -1,0 +1,77 @@
+// Win32 backend: OS version, machine numbers, privilege, crash handler.
+#include "platform/platform.h"
+
+#include <windows.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+namespace plat {
+
+// Casting through the generic function type keeps the compiler's type check quiet.
+template <typename Fn>
+static Fn ProcAddress(HMODULE module, const char* name) {
+    return module ? reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name))) : nullptr;
+}
+
+double OsMajorVersion() {
+    struct OsVersionInfoEx {  // RTL_OSVERSIONINFOEXW
+        ULONG size, major, minor, build, platform;
+        WCHAR servicePack[128];
+        USHORT servicePackMajor, servicePackMinor, suiteMask;
+        UCHAR productType, reserved;
+    } info = {};
+    static_assert(sizeof(OsVersionInfoEx) == 284, "RTL_OSVERSIONINFOEXW");
+    using RtlGetVersionFn = LONG(WINAPI*)(OsVersionInfoEx*);
+    HMODULE ntdll = GetModuleHandleA("ntdll");
+    auto rtlGetVersion = ProcAddress<RtlGetVersionFn>(ntdll, "RtlGetVersion");
+    if (!rtlGetVersion) return 0;
+    info.size = sizeof info;
+    rtlGetVersion(&info);
+    return info.major;
+}
+
+uint32_t MachineNumber(bool* available) {
+    struct Uuid { unsigned char bytes[16]; };
+    using UuidCreateSequentialFn = LONG(WINAPI*)(Uuid*);
+    HMODULE rpc = LoadLibraryA("RPCRT4");
+    auto create = ProcAddress<UuidCreateSequentialFn>(rpc, "UuidCreateSequential");
+    *available = create != nullptr;
+    if (!create) return 0;
+    Uuid uuid = {};
+    create(&uuid);
+    const unsigned char* node = uuid.bytes + 10;  // the first four bytes of the node field
+    return node[0] | (node[1] << 8) | (node[2] << 16) | (static_cast<uint32_t>(node[3]) << 24);
+}
+
+int32_t HardwareProfileNumber() {
+    HW_PROFILE_INFOA profile = {};
+    if (!GetCurrentHwProfileA(&profile)) return 0;
+    return atoi(profile.szHwProfileGuid);  // begins with a brace, so normally 0
+}
+
+void EnableDebugPrivilege() {
+    HANDLE token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ALL_ACCESS, &token)) return;
+    TOKEN_PRIVILEGES privileges = {};
+    privileges.PrivilegeCount = 1;
+    privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    if (LookupPrivilegeValueA(nullptr, "SeDebugPrivilege", &privileges.Privileges[0].Luid))
+        AdjustTokenPrivileges(token, FALSE, &privileges, sizeof privileges, nullptr, nullptr);
+    CloseHandle(token);
+}
+
+}  // namespace plat
+
+namespace plat {
+
+void PythonLauncherPath(const char* installDrive, char* out, size_t cap) {
+    snprintf(out, cap, "%s\\Windows\\py.exe", installDrive);
+}
+
+int ProcessorCount() {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwNumberOfProcessors > 0 ? static_cast<int>(info.dwNumberOfProcessors) : 1;
+}
+
+}  // namespace plat

@@ -1,0 +1,3 @@
+#include "pyenv/inventory.h"
+
+void RefreshInventoryFromCache() {}

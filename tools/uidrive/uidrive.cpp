@@ -1,0 +1,969 @@
+// uidrive: drives Corvane's windows from another process, for end-to-end tests.
+//
+// One command per run. Results go to stdout as tab-separated lines, errors to
+// stderr. Exit status: 0 done, 1 a window or control was missing or a check or
+// wait failed, 2 the command line was wrong. "uidrive help" lists the commands.
+//
+// Built with mingw-w64 (x86 and x64) and with Winelib, so it sticks to the "A"
+// APIs and prints through the C library rather than the console API.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <errno.h>
+#include <stdarg.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#if !defined(__WINE__)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace {
+
+// --- how the application lays out its windows -------------------------------
+constexpr const char* kDialogClass = "#32770";
+constexpr const char* kMainTitle = "Corvane";
+constexpr int kTabStripId = 8990;
+constexpr int kFirstPageId = 20000;  // page N is the main window's child 20000 + N
+
+constexpr DWORD kPollMs = 20;
+constexpr DWORD kAnswerMs = 5000;      // longer than this to answer a message counts as hung
+constexpr DWORD kClickWaitMs = 2000;   // a click handler still busy after this is left running
+constexpr size_t kMaxText = 1 << 20;
+
+enum ExitCode { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
+
+// Thrown by anything that ends the command; main() prints it.
+struct Failure {
+    int code;
+    std::string message;
+};
+
+std::string FormatV(const char* fmt, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    int size = vsnprintf(nullptr, 0, fmt, copy);
+    va_end(copy);
+    std::string text(size > 0 ? size : 0, '\0');
+    if (size > 0) vsnprintf(&text[0], text.size() + 1, fmt, args);
+    return text;
+}
+
+std::string Format(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    std::string text = FormatV(fmt, args);
+    va_end(args);
+    return text;
+}
+
+[[noreturn]] void Fail(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    Failure failure{kExitFailed, FormatV(fmt, args)};
+    va_end(args);
+    throw failure;
+}
+
+[[noreturn]] void UsageError(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    Failure failure{kExitUsage, FormatV(fmt, args)};
+    va_end(args);
+    throw failure;
+}
+
+// --- output -------------------------------------------------------------------
+
+// Keeps every value on one line; backslashes stay as they are so paths read naturally.
+std::string Escape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '\r': out += "\\r"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+void PrintLine(const std::vector<std::string>& fields) {
+    std::string line;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i) line += '\t';
+        line += fields[i];
+    }
+    line += '\n';
+    fwrite(line.data(), 1, line.size(), stdout);
+}
+
+std::string Hex(HWND hwnd) {
+    return Format("0x%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(hwnd)));
+}
+
+std::string Number(long long value) { return Format("%lld", value); }
+
+std::string RectFields(const RECT& r) {
+    return Format("%ld\t%ld\t%ld\t%ld", static_cast<long>(r.left), static_cast<long>(r.top),
+                  static_cast<long>(r.right), static_cast<long>(r.bottom));
+}
+
+// --- arguments ----------------------------------------------------------------
+
+using Args = std::vector<const char*>;
+
+long ParseNumber(const char* text, const char* what) {
+    char* end = nullptr;
+    errno = 0;
+    long value = strtol(text, &end, 0);
+    if (!*text || *end || errno) UsageError("%s must be a number, not '%s'", what, text);
+    return value;
+}
+
+int ParseIndex(const char* text, const char* what) {
+    long value = ParseNumber(text, what);
+    if (value < 0 || value > 0x7fffffff) UsageError("%s must be 0 or more, not '%s'", what, text);
+    return static_cast<int>(value);
+}
+
+// --- messages -------------------------------------------------------------------
+
+DWORD g_answerMs = kAnswerMs;
+
+// SendMessage with a deadline, so a hung application fails the command instead of hanging it.
+bool TrySend(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutA(hwnd, message, wParam, lParam, SMTO_ABORTIFHUNG, g_answerMs, &answer)) return false;
+    *result = static_cast<LRESULT>(answer);
+    return true;
+}
+
+LRESULT Send(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+    LRESULT result = 0;
+    if (!TrySend(hwnd, message, wParam, lParam, &result))
+        Fail("window %s did not answer message 0x%04x (error %lu)", Hex(hwnd).c_str(), message,
+             static_cast<unsigned long>(GetLastError()));
+    return result;
+}
+
+// WM_GETTEXT is marshalled between processes; GetWindowText would not ask the control.
+std::string WindowText(HWND hwnd) {
+    size_t length = static_cast<size_t>(Send(hwnd, WM_GETTEXTLENGTH));
+    std::string text(length + 1, '\0');
+    size_t copied = static_cast<size_t>(Send(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0])));
+    text.resize(std::min(copied, length));
+    return text;
+}
+
+std::string ClassName(HWND hwnd) {
+    char name[256] = "";
+    GetClassNameA(hwnd, name, sizeof name);
+    return name;
+}
+
+RECT ScreenRect(HWND hwnd) {
+    RECT r = {};
+    GetWindowRect(hwnd, &r);
+    return r;
+}
+
+// --- memory in the application's process -----------------------------------------
+
+// Common-control messages carry pointers that are not marshalled between
+// processes, so their structures and buffers must live in the control's process.
+class RemoteMemory {
+public:
+    RemoteMemory(HWND owner, size_t size) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(owner, &pid);
+        process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE | PROCESS_QUERY_INFORMATION,
+                               FALSE, pid);
+        if (!process_) Fail("cannot open process %lu (error %lu)", static_cast<unsigned long>(pid),
+                            static_cast<unsigned long>(GetLastError()));
+        // The structures hold pointers, so both sides must agree on their size.
+        BOOL mine = FALSE, theirs = FALSE;
+        if (IsWow64Process(GetCurrentProcess(), &mine) && IsWow64Process(process_, &theirs) && mine != theirs) {
+            CloseHandle(process_);
+            Fail("uidrive and process %lu differ in bitness; use the matching build", static_cast<unsigned long>(pid));
+        }
+        base_ = static_cast<char*>(VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+        if (!base_) {
+            DWORD error = GetLastError();
+            CloseHandle(process_);
+            Fail("cannot allocate memory in process %lu (error %lu)", static_cast<unsigned long>(pid),
+                 static_cast<unsigned long>(error));
+        }
+    }
+    ~RemoteMemory() {
+        VirtualFreeEx(process_, base_, 0, MEM_RELEASE);
+        CloseHandle(process_);
+    }
+    RemoteMemory(const RemoteMemory&) = delete;
+    RemoteMemory& operator=(const RemoteMemory&) = delete;
+
+    char* At(size_t offset) const { return base_ + offset; }
+    LPARAM Param(size_t offset = 0) const { return reinterpret_cast<LPARAM>(At(offset)); }
+
+    template <class T> void Put(size_t offset, const T& value) {
+        if (!WriteProcessMemory(process_, At(offset), &value, sizeof value, nullptr))
+            Fail("cannot write to the application's memory (error %lu)", static_cast<unsigned long>(GetLastError()));
+    }
+    template <class T> T Get(size_t offset) const {
+        T value = {};
+        if (!ReadProcessMemory(process_, At(offset), &value, sizeof value, nullptr))
+            Fail("cannot read the application's memory (error %lu)", static_cast<unsigned long>(GetLastError()));
+        return value;
+    }
+
+    // A NUL-terminated string anywhere in the process, read a page at a time
+    // so that the read never runs into an unmapped page.
+    std::string String(const char* where, size_t limit) const {
+        std::string text;
+        char chunk[4096];
+        while (text.size() < limit) {
+            uintptr_t address = reinterpret_cast<uintptr_t>(where) + text.size();
+            size_t size = std::min<size_t>(sizeof chunk - address % sizeof chunk, limit - text.size());
+            SIZE_T got = 0;
+            if (!ReadProcessMemory(process_, reinterpret_cast<const void*>(address), chunk, size, &got) || !got) break;
+            const char* end = static_cast<const char*>(memchr(chunk, '\0', got));
+            text.append(chunk, end ? end - chunk : got);
+            if (end) break;
+        }
+        return text;
+    }
+
+private:
+    HANDLE process_ = nullptr;
+    char* base_ = nullptr;
+};
+
+// A structure followed by a text buffer in a control's process, reused for
+// every read from that control and grown when a text fills the buffer.
+class RemoteText {
+public:
+    // Fills in and sends the structure at offset 0, pointing it at `buffer`
+    // with room for `capacity` chars; returns where the control left the text.
+    using Ask = std::function<const char*(RemoteMemory& memory, char* buffer, int capacity)>;
+
+    RemoteText(HWND control, size_t structSize) : control_(control), head_(structSize) {}
+
+    std::string Read(const Ask& ask) {
+        for (;;) {
+            if (!memory_) memory_.reset(new RemoteMemory(control_, head_ + capacity_));
+            char* buffer = memory_->At(head_);
+            memory_->Put(head_, '\0');
+            const char* where = ask(*memory_, buffer, static_cast<int>(capacity_));
+            // Some controls point the structure at their own copy instead of filling the buffer.
+            if (where && where != buffer) return memory_->String(where, kMaxText);
+            std::string text = memory_->String(buffer, capacity_);
+            if (text.size() + 1 < capacity_ || capacity_ >= kMaxText) return text;
+            capacity_ *= 8;
+            memory_.reset();
+        }
+    }
+
+private:
+    HWND control_;
+    size_t head_;
+    size_t capacity_ = 512;
+    std::unique_ptr<RemoteMemory> memory_;
+};
+
+// An item rectangle (LVM_GETITEMRECT, TCM_GETITEMRECT) in the control's client
+// coordinates; `left` carries the message's in-parameter. False when there is no such item.
+bool ItemRect(HWND control, UINT message, int index, LONG left, RECT* out) {
+    RemoteMemory memory(control, sizeof(RECT));
+    RECT rect = {};
+    rect.left = left;
+    memory.Put(0, rect);
+    if (!Send(control, message, index, memory.Param())) return false;
+    *out = memory.Get<RECT>(0);
+    return true;
+}
+
+RECT ToScreen(HWND control, RECT rect) {
+    MapWindowPoints(control, HWND_DESKTOP, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+// --- finding windows -------------------------------------------------------------
+
+HWND FindMain() {
+    // A message box captioned like the application is a "#32770" too: the main
+    // window is the one with the tab strip (or, while it starts, the first one).
+    HWND first = FindWindowA(kDialogClass, kMainTitle);
+    for (HWND hwnd = first; hwnd; hwnd = FindWindowExA(nullptr, hwnd, kDialogClass, kMainTitle))
+        if (GetDlgItem(hwnd, kTabStripId)) return hwnd;
+    return first;
+}
+
+HWND FindDialog(const std::string& title) {
+    HWND main = FindMain();
+    for (HWND hwnd = FindWindowExA(nullptr, nullptr, kDialogClass, title.c_str()); hwnd;
+         hwnd = FindWindowExA(nullptr, hwnd, kDialogClass, title.c_str()))
+        if (hwnd != main) return hwnd;
+    return nullptr;
+}
+
+// A PAGE argument: where controls are looked up by id.
+struct Target {
+    enum Kind { kMain, kPage, kDialog, kHandle } kind = kMain;
+    int page = 0;
+    std::string title;
+    HWND handle = nullptr;
+    std::string name;  // for messages
+};
+
+Target MainTarget() {
+    Target target;
+    target.name = "main window";
+    return target;
+}
+
+Target ParseTarget(const char* text) {
+    Target target;
+    if (!strcmp(text, "main")) return MainTarget();
+    if (!strncmp(text, "dialog:", 7)) {
+        target.kind = Target::kDialog;
+        target.title = text + 7;
+        target.name = Format("dialog '%s'", target.title.c_str());
+    } else if (!strncmp(text, "hwnd:", 5)) {
+        char* end = nullptr;
+        unsigned long long value = strtoull(text + 5, &end, 16);
+        if (!text[5] || *end) UsageError("bad window handle '%s'", text);
+        target.kind = Target::kHandle;
+        target.handle = reinterpret_cast<HWND>(static_cast<uintptr_t>(value));
+        target.name = Format("window %s", text + 5);
+    } else {
+        target.kind = Target::kPage;
+        target.page = ParseIndex(text, "PAGE (main, a page number, dialog:TITLE or hwnd:HEX)");
+        target.name = Format("page %d", target.page);
+    }
+    return target;
+}
+
+HWND Resolve(const Target& target) {
+    switch (target.kind) {
+    case Target::kMain: return FindMain();
+    case Target::kPage: {
+        HWND main = FindMain();
+        return main ? GetDlgItem(main, kFirstPageId + target.page) : nullptr;
+    }
+    case Target::kDialog: return FindDialog(target.title);
+    case Target::kHandle: return IsWindow(target.handle) ? target.handle : nullptr;
+    }
+    return nullptr;
+}
+
+HWND ResolveControl(const Target& target, int id) {
+    HWND parent = Resolve(target);
+    return parent ? GetDlgItem(parent, id) : nullptr;
+}
+
+HWND Need(const Target& target) {
+    HWND hwnd = Resolve(target);
+    if (!hwnd) Fail("%s not found", target.name.c_str());
+    return hwnd;
+}
+
+HWND NeedControl(const Target& target, int id) {
+    HWND control = GetDlgItem(Need(target), id);
+    if (!control) Fail("control %d not found in %s", id, target.name.c_str());
+    return control;
+}
+
+// The control named by args[0] (PAGE) and args[1] (ID).
+HWND NeedControl(const Args& args) {
+    return NeedControl(ParseTarget(args[0]), static_cast<int>(ParseNumber(args[1], "ID")));
+}
+
+HWND NeedTabStrip() {
+    HWND tabs = GetDlgItem(Need(MainTarget()), kTabStripId);
+    if (!tabs) Fail("tab strip %d not found in the main window", kTabStripId);
+    return tabs;
+}
+
+HWND NeedListView(const Args& args) {
+    HWND list = NeedControl(args);
+    if (ClassName(list) != WC_LISTVIEWA) Fail("control %s is a %s, not a list view", args[1], ClassName(list).c_str());
+    return list;
+}
+
+int RowCount(HWND list) { return static_cast<int>(Send(list, LVM_GETITEMCOUNT)); }
+
+int ParseRow(HWND list, const char* text) {
+    int row = ParseIndex(text, "ROW");
+    int count = RowCount(list);
+    if (row >= count) Fail("row %d does not exist; the list has %d", row, count);
+    return row;
+}
+
+// --- list and tab reads -------------------------------------------------------------
+
+std::string ListCell(RemoteText& remote, HWND list, int row, int column) {
+    return remote.Read([&](RemoteMemory& memory, char* buffer, int capacity) -> const char* {
+        LVITEMA item = {};
+        item.iSubItem = column;
+        item.pszText = buffer;
+        item.cchTextMax = capacity;
+        memory.Put(0, item);
+        Send(list, LVM_GETITEMTEXTA, row, memory.Param());
+        return memory.Get<LVITEMA>(0).pszText;
+    });
+}
+
+std::string TabText(RemoteText& remote, HWND tabs, int index) {
+    return remote.Read([&](RemoteMemory& memory, char* buffer, int capacity) -> const char* {
+        TCITEMA item = {};
+        item.mask = TCIF_TEXT;
+        item.pszText = buffer;
+        item.cchTextMax = capacity;
+        memory.Put(0, item);
+        if (!Send(tabs, TCM_GETITEMA, index, memory.Param())) Fail("cannot read tab %d", index);
+        return memory.Get<TCITEMA>(0).pszText;
+    });
+}
+
+int ColumnCount(HWND list) {
+    HWND header = reinterpret_cast<HWND>(Send(list, LVM_GETHEADER));
+    int count = header ? static_cast<int>(Send(header, HDM_GETITEMCOUNT)) : 0;
+    return std::max(count, 1);  // views other than report have just the item text
+}
+
+int CurrentTab(HWND tabs) { return static_cast<int>(Send(tabs, TCM_GETCURSEL)); }
+
+// --- clicks ------------------------------------------------------------------------
+
+// BM_CLICK as a user's click. Returns false when the handler was still busy
+// (say, in a message box it opened) after waitMs; 0 means do not wait at all.
+bool ClickButton(HWND button, DWORD waitMs) {
+    if (!IsWindowVisible(button)) Fail("control %d is hidden", GetDlgCtrlID(button));
+    if (!IsWindowEnabled(button)) Fail("control %d is disabled", GetDlgCtrlID(button));
+    if (!waitMs) {
+        if (!SendNotifyMessageA(button, BM_CLICK, 0, 0))
+            Fail("cannot click control %d (error %lu)", GetDlgCtrlID(button), static_cast<unsigned long>(GetLastError()));
+        return false;
+    }
+    DWORD_PTR result = 0;
+    if (SendMessageTimeoutA(button, BM_CLICK, 0, 0, SMTO_NORMAL, waitMs, &result)) return true;
+    DWORD error = GetLastError();
+    if (error == ERROR_TIMEOUT || error == 0) return false;
+    if (!IsWindow(button)) return true;  // the click closed its own window
+    Fail("cannot click control %d (error %lu)", GetDlgCtrlID(button), static_cast<unsigned long>(error));
+}
+
+// The mouse messages of a click on the item: the strip asks its parent
+// (TCN_SELCHANGING, which may refuse) and tells it (TCN_SELCHANGE) itself.
+// False when the item is scrolled out of view.
+bool PressTab(HWND tabs, int index) {
+    RECT rect = {}, client = {};
+    GetClientRect(tabs, &client);
+    if (!ItemRect(tabs, TCM_GETITEMRECT, index, 0, &rect)) return false;
+    POINT middle = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    if (!PtInRect(&client, middle)) return false;
+    Send(tabs, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(middle.x, middle.y));
+    Send(tabs, WM_LBUTTONUP, 0, MAKELPARAM(middle.x, middle.y));
+    return true;
+}
+
+// The last resort: select the tab and tell the parent as the strip would.
+// Windows passes this WM_NOTIFY through unchanged; Wine refuses it between processes.
+void NotifyTabChange(HWND tabs, int index) {
+    HWND parent = GetParent(tabs);
+    RemoteMemory memory(tabs, sizeof(NMHDR));
+    NMHDR header = {};
+    header.hwndFrom = tabs;
+    header.idFrom = kTabStripId;
+    header.code = TCN_SELCHANGING;
+    memory.Put(0, header);
+    LRESULT refused = TRUE;
+    if (!TrySend(parent, WM_NOTIFY, kTabStripId, memory.Param(), &refused) || refused) return;
+    Send(tabs, TCM_SETCURSEL, index);
+    header.code = TCN_SELCHANGE;
+    memory.Put(0, header);
+    Send(parent, WM_NOTIFY, kTabStripId, memory.Param());
+}
+
+// --- commands ----------------------------------------------------------------------
+
+int CmdFind(const Args&) {
+    HWND main = Need(MainTarget());
+    DWORD pid = 0;
+    GetWindowThreadProcessId(main, &pid);
+    HWND tabs = GetDlgItem(main, kTabStripId);
+    PrintLine({"hwnd", Hex(main)});
+    PrintLine({"pid", Number(pid)});
+    PrintLine({"rect", RectFields(ScreenRect(main))});
+    PrintLine({"tab", Number(tabs ? CurrentTab(tabs) : -1)});
+    return kExitOk;
+}
+
+int CmdControls(const Args& args) {
+    HWND parent = Need(ParseTarget(args[0]));
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        PrintLine({Number(GetDlgCtrlID(child)), ClassName(child), Escape(WindowText(child)),
+                   RectFields(ScreenRect(child)), Number(IsWindowVisible(child) ? 1 : 0),
+                   Number(IsWindowEnabled(child) ? 1 : 0)});
+    }
+    return kExitOk;
+}
+
+int CmdWindows(const Args&) {
+    // Dialogs (message boxes included) from anyone, and everything of the application's.
+    DWORD appPid = 0;
+    if (HWND main = FindMain()) GetWindowThreadProcessId(main, &appPid);
+    for (HWND hwnd = GetTopWindow(nullptr); hwnd; hwnd = GetWindow(hwnd, GW_HWNDNEXT)) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(hwnd, &pid);
+        std::string cls = ClassName(hwnd);
+        if (cls != kDialogClass && (!appPid || pid != appPid)) continue;
+        char title[512] = "";
+        GetWindowTextA(hwnd, title, sizeof title);
+        PrintLine({Hex(hwnd), Number(pid), cls, Escape(title), RectFields(ScreenRect(hwnd)),
+                   Number(IsWindowVisible(hwnd) ? 1 : 0)});
+    }
+    return kExitOk;
+}
+
+int CmdGetText(const Args& args) {
+    std::string text = WindowText(NeedControl(args)) + "\n";
+    fwrite(text.data(), 1, text.size(), stdout);
+    return kExitOk;
+}
+
+int CmdSetText(const Args& args) {
+    HWND control = NeedControl(args);
+    if (Send(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(args[2])) <= 0)
+        Fail("control %s refused the text", args[1]);
+    return kExitOk;
+}
+
+int CmdClick(const Args& args) {
+    HWND button = NeedControl(args);
+    DWORD waitMs = args.size() > 2 ? ParseIndex(args[2], "WAIT_MS") : kClickWaitMs;
+    PrintLine({ClickButton(button, waitMs) ? "done" : "pending"});
+    return kExitOk;
+}
+
+int CmdCheck(const Args& args) {
+    HWND box = NeedControl(args);
+    int want = ParseIndex(args[2], "STATE");
+    if (want > 1) UsageError("STATE must be 0 or 1");
+    if (Send(box, BM_GETCHECK) != want) ClickButton(box, kClickWaitMs);
+    int now = static_cast<int>(Send(box, BM_GETCHECK));
+    if (now != want) Fail("control %s is %d after the click, not %d", args[1], now, want);
+    return kExitOk;
+}
+
+int CmdSelectTab(const Args& args) {
+    int index = ParseIndex(args[0], "N");
+    HWND tabs = NeedTabStrip();
+    int count = static_cast<int>(Send(tabs, TCM_GETITEMCOUNT));
+    if (index >= count) Fail("tab %d does not exist; the strip has %d", index, count);
+    if (CurrentTab(tabs) != index && !PressTab(tabs, index)) {
+        // TCM_SETCURFOCUS scrolls the item into view and notifies like a click, except
+        // on button-style strips. (Wine's selects even when TCN_SELCHANGING refuses.)
+        Send(tabs, TCM_SETCURFOCUS, index);
+        if (CurrentTab(tabs) != index) NotifyTabChange(tabs, index);
+    }
+    int now = CurrentTab(tabs);
+    if (now != index) Fail("tab %d was not selected; the current tab is %d", index, now);
+    return kExitOk;
+}
+
+int CmdTabs(const Args&) {
+    HWND tabs = NeedTabStrip();
+    int count = static_cast<int>(Send(tabs, TCM_GETITEMCOUNT));
+    RemoteText remote(tabs, sizeof(TCITEMA));
+    for (int i = 0; i < count; ++i) {
+        RECT rect = {};
+        ItemRect(tabs, TCM_GETITEMRECT, i, 0, &rect);
+        PrintLine({Number(i), Escape(TabText(remote, tabs, i)), RectFields(ToScreen(tabs, rect))});
+    }
+    return kExitOk;
+}
+
+int CmdRows(const Args& args) {
+    HWND list = NeedListView(args);
+    int rows = RowCount(list);
+    int columns = ColumnCount(list);
+    PrintLine({"count", Number(rows)});
+    RemoteText remote(list, sizeof(LVITEMA));
+    for (int row = 0; row < rows; ++row) {
+        std::vector<std::string> cells;
+        for (int column = 0; column < columns; ++column) cells.push_back(Escape(ListCell(remote, list, row, column)));
+        PrintLine(cells);
+    }
+    return kExitOk;
+}
+
+int CmdRowRect(const Args& args) {
+    // Without full-row select only the label takes a click, and the middle of the bounds is in another column.
+    static const struct { const char* name; LONG code; } kParts[] = {
+        {"bounds", LVIR_BOUNDS}, {"label", LVIR_LABEL}, {"icon", LVIR_ICON}, {"select", LVIR_SELECTBOUNDS}};
+    std::string partName = args.size() > 3 ? args[3] : "bounds";
+    const LONG* part = nullptr;
+    for (const auto& p : kParts)
+        if (partName == p.name) part = &p.code;
+    if (!part) UsageError("PART must be bounds, label, icon or select, not '%s'", partName.c_str());
+    HWND list = NeedListView(args);
+    int row = ParseRow(list, args[2]);
+    RECT rect = {};
+    if (!ItemRect(list, LVM_GETITEMRECT, row, *part, &rect)) Fail("no rectangle for row %d", row);
+    PrintLine({RectFields(ToScreen(list, rect))});
+    return kExitOk;
+}
+
+int CmdSelectRow(const Args& args) {
+    HWND list = NeedListView(args);
+    int row = ParseRow(list, args[2]);
+    RemoteMemory memory(list, sizeof(LVITEMA));
+    LVITEMA item = {};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    memory.Put(0, item);
+    Send(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), memory.Param());  // clear the old selection
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    memory.Put(0, item);
+    Send(list, LVM_SETITEMSTATE, row, memory.Param());
+    Send(list, LVM_ENSUREVISIBLE, row, FALSE);
+    if (!(Send(list, LVM_GETITEMSTATE, row, LVIS_SELECTED) & LVIS_SELECTED)) Fail("row %d did not get selected", row);
+    return kExitOk;
+}
+
+int CmdSelected(const Args& args) {
+    HWND list = NeedListView(args);
+    for (int row = -1; (row = static_cast<int>(Send(list, LVM_GETNEXTITEM, row, LVNI_SELECTED))) >= 0;)
+        PrintLine({Number(row)});
+    return kExitOk;
+}
+
+int CmdScreenRect(const Args& args) {
+    PrintLine({RectFields(ScreenRect(NeedControl(args)))});
+    return kExitOk;
+}
+
+int CmdPostCommand(const Args& args) {
+    HWND target = Need(ParseTarget(args[0]));
+    int id = static_cast<int>(ParseNumber(args[1], "ID"));
+    int code = args.size() > 2 ? static_cast<int>(ParseNumber(args[2], "CODE")) : 0;
+    if (!PostMessageA(target, WM_COMMAND, MAKEWPARAM(id, code), 0))
+        Fail("cannot post to %s (error %lu)", args[0], static_cast<unsigned long>(GetLastError()));
+    return kExitOk;
+}
+
+int CmdClose(const Args& args) {
+    HWND target = Need(args.empty() ? MainTarget() : ParseTarget(args[0]));
+    if (!PostMessageA(target, WM_CLOSE, 0, 0))
+        Fail("cannot post to the window (error %lu)", static_cast<unsigned long>(GetLastError()));
+    return kExitOk;
+}
+
+// --- wait conditions -----------------------------------------------------------------
+
+// Says whether the condition holds now and what was seen, for the report.
+using Check = std::function<bool(std::string* seen)>;
+
+Check WindowExists(const Target& target, bool want) {
+    return [=](std::string* seen) {
+        HWND hwnd = Resolve(target);
+        *seen = hwnd ? Hex(hwnd) : "absent";
+        return (hwnd != nullptr) == want;
+    };
+}
+
+// A window property of a control that must exist.
+Check ControlState(const Args& args, std::function<bool(HWND)> property, const char* yes, const char* no, bool want) {
+    Target target = ParseTarget(args[0]);
+    int id = static_cast<int>(ParseNumber(args[1], "ID"));
+    return [=](std::string* seen) {
+        HWND control = ResolveControl(target, id);
+        if (!control) {
+            *seen = "not found";
+            return false;
+        }
+        bool value = property(control);
+        *seen = value ? yes : no;
+        return value == want;
+    };
+}
+
+Check TextCondition(const Args& args) {
+    Target target = ParseTarget(args[0]);
+    int id = static_cast<int>(ParseNumber(args[1], "ID"));
+    std::string op = args[2], wanted = args[3];
+    std::function<bool(const std::string&)> test;
+    if (op == "contains") test = [=](const std::string& s) { return s.find(wanted) != std::string::npos; };
+    else if (op == "not-contains") test = [=](const std::string& s) { return s.find(wanted) == std::string::npos; };
+    else if (op == "equals") test = [=](const std::string& s) { return s == wanted; };
+    else if (op == "not-equals") test = [=](const std::string& s) { return s != wanted; };
+    else UsageError("unknown text test '%s'", op.c_str());
+    return [=](std::string* seen) {
+        HWND control = ResolveControl(target, id);
+        if (!control) {
+            *seen = "not found";
+            return false;
+        }
+        *seen = WindowText(control);
+        return test(*seen);
+    };
+}
+
+Check RowsCondition(const Args& args) {
+    Target target = ParseTarget(args[0]);
+    int id = static_cast<int>(ParseNumber(args[1], "ID"));
+    std::string op = args[2];
+    long n = ParseNumber(args[3], "N");
+    std::function<bool(long)> test;
+    if (op == "at-least") test = [=](long count) { return count >= n; };
+    else if (op == "at-most") test = [=](long count) { return count <= n; };
+    else if (op == "equals") test = [=](long count) { return count == n; };
+    else UsageError("unknown count test '%s'", op.c_str());
+    return [=](std::string* seen) {
+        HWND list = ResolveControl(target, id);
+        if (!list) {
+            *seen = "not found";
+            return false;
+        }
+        int count = RowCount(list);
+        *seen = Number(count);
+        return test(count);
+    };
+}
+
+Check TabCondition(const Args& args) {
+    int want = ParseIndex(args[0], "N");
+    return [=](std::string* seen) {
+        HWND main = FindMain();
+        HWND tabs = main ? GetDlgItem(main, kTabStripId) : nullptr;
+        if (!tabs) {
+            *seen = "no tab strip";
+            return false;
+        }
+        int now = CurrentTab(tabs);
+        *seen = Number(now);
+        return now == want;
+    };
+}
+
+bool IsChecked(HWND hwnd) { return Send(hwnd, BM_GETCHECK) == BST_CHECKED; }
+bool IsVisible(HWND hwnd) { return IsWindowVisible(hwnd) != FALSE; }
+bool IsEnabled(HWND hwnd) { return IsWindowEnabled(hwnd) != FALSE; }
+
+struct Condition {
+    const char* name;
+    const char* args;
+    int argCount;
+    Check (*make)(const Args& args);
+    const char* help;
+};
+
+const Condition kConditions[] = {
+    {"window", "", 0, [](const Args&) { return WindowExists(MainTarget(), true); }, "the main window exists"},
+    {"no-window", "", 0, [](const Args&) { return WindowExists(MainTarget(), false); }, "the main window is gone"},
+    {"page", "PAGE", 1, [](const Args& a) { return WindowExists(ParseTarget(a[0]), true); },
+     "PAGE exists (works for dialog:TITLE too)"},
+    {"no-page", "PAGE", 1, [](const Args& a) { return WindowExists(ParseTarget(a[0]), false); }, "PAGE is gone"},
+    {"text", "PAGE ID OP STR", 4, TextCondition, "the control's text; OP is contains, not-contains, equals or not-equals"},
+    {"visible", "PAGE ID", 2, [](const Args& a) { return ControlState(a, IsVisible, "visible", "hidden", true); },
+     "the control is visible (with all its parents)"},
+    {"hidden", "PAGE ID", 2, [](const Args& a) { return ControlState(a, IsVisible, "visible", "hidden", false); },
+     "the control exists and is not visible"},
+    {"enabled", "PAGE ID", 2, [](const Args& a) { return ControlState(a, IsEnabled, "enabled", "disabled", true); },
+     "the control is enabled"},
+    {"disabled", "PAGE ID", 2, [](const Args& a) { return ControlState(a, IsEnabled, "enabled", "disabled", false); },
+     "the control exists and is disabled"},
+    {"checked", "PAGE ID", 2, [](const Args& a) { return ControlState(a, IsChecked, "checked", "unchecked", true); },
+     "the check box is checked"},
+    {"unchecked", "PAGE ID", 2, [](const Args& a) { return ControlState(a, IsChecked, "checked", "unchecked", false); },
+     "the check box exists and is not checked"},
+    {"tab", "N", 1, TabCondition, "the current tab is N"},
+    {"rows", "PAGE ID OP N", 4, RowsCondition, "the list view's row count; OP is at-least, at-most or equals"},
+};
+
+int CmdWait(const Args& args) {
+    DWORD timeoutMs = ParseIndex(args[0], "TIMEOUT_MS");
+    const Condition* condition = nullptr;
+    for (const Condition& c : kConditions)
+        if (!strcmp(c.name, args[1])) condition = &c;
+    if (!condition) UsageError("unknown condition '%s'", args[1]);
+    Args rest(args.begin() + 2, args.end());
+    if (static_cast<int>(rest.size()) != condition->argCount)
+        UsageError("usage: wait TIMEOUT_MS %s %s", condition->name, condition->args);
+    Check check = condition->make(rest);
+
+    std::string what;
+    for (size_t i = 1; i < args.size(); ++i) what += (i > 1 ? " " : "") + std::string(args[i]);
+    DWORD start = GetTickCount();
+    for (;;) {
+        DWORD elapsed = GetTickCount() - start;
+        // A busy application must not hold a check far past the deadline.
+        g_answerMs = std::max<DWORD>(100, std::min<DWORD>(kAnswerMs, timeoutMs > elapsed ? timeoutMs - elapsed : 0));
+        std::string seen;
+        bool holds = false;
+        try {
+            holds = check(&seen);
+        } catch (const Failure& failure) {
+            seen = failure.message;  // the window may be coming or going; try again
+        }
+        if (holds) {
+            PrintLine({Escape(seen)});
+            return kExitOk;
+        }
+        if (elapsed >= timeoutMs)
+            Fail("timed out after %lu ms waiting for %s; last seen: %s", static_cast<unsigned long>(timeoutMs),
+                 what.c_str(), Escape(seen).c_str());
+        Sleep(kPollMs);
+    }
+}
+
+// --- the command table and usage ----------------------------------------------------
+
+int CmdHelp(const Args&);
+
+struct Command {
+    const char* name;
+    const char* args;
+    int minArgs, maxArgs;  // maxArgs -1: any number
+    int (*run)(const Args& args);
+    const char* help;
+};
+
+const Command kCommands[] = {
+    {"find", "", 0, 0, CmdFind, "The main window: lines 'hwnd H', 'pid P', 'rect L T R B', 'tab N' (-1: none)."},
+    {"controls", "PAGE", 1, 1, CmdControls,
+     "PAGE's direct children in Z order: ID CLASS TEXT L T R B VISIBLE ENABLED."},
+    {"windows", "", 0, 0, CmdWindows,
+     "Top-level dialogs and the application's top-level windows: HWND PID CLASS TITLE L T R B VISIBLE."},
+    {"get-text", "PAGE ID", 2, 2, CmdGetText, "The control's text as it is (WM_GETTEXT), then a newline."},
+    {"set-text", "PAGE ID TEXT", 3, 3, CmdSetText, "Sets the control's text (WM_SETTEXT; edits notify EN_CHANGE)."},
+    {"click", "PAGE ID [WAIT_MS]", 2, 3, CmdClick,
+     "Clicks a button (BM_CLICK); fails if it is hidden or disabled. Prints 'done' once the\n"
+     "application has handled the click, or 'pending' if it is still busy after WAIT_MS\n"
+     "(default 2000; 0: do not wait), as when the click opened a message box."},
+    {"check", "PAGE ID 0|1", 3, 3, CmdCheck, "Clicks the check box if it is not in that state, then verifies it."},
+    {"select-tab", "N", 1, 1, CmdSelectTab,
+     "Selects tab N as a click would (the application gets TCN_SELCHANGING and\n"
+     "TCN_SELCHANGE), then verifies that N is the current tab."},
+    {"tabs", "", 0, 0, CmdTabs, "The tab strip's items: INDEX TEXT L T R B."},
+    {"rows", "PAGE ID", 2, 2, CmdRows,
+     "A list view's rows: first 'count N', then one line per row with every column's text."},
+    {"row-rect", "PAGE ID ROW [PART]", 3, 4, CmdRowRect,
+     "A list view row's screen rectangle: L T R B. PART is bounds (the whole row, default),\n"
+     "label (the first column's text: click there unless the list selects full rows),\n"
+     "icon or select."},
+    {"select-row", "PAGE ID ROW", 3, 3, CmdSelectRow, "Makes ROW the only selected and the focused row of a list view."},
+    {"selected", "PAGE ID", 2, 2, CmdSelected, "The selected rows of a list view, one index a line."},
+    {"screen-rect", "PAGE ID", 2, 2, CmdScreenRect, "The control's screen rectangle: L T R B."},
+    {"post-command", "PAGE ID [CODE]", 2, 3, CmdPostCommand,
+     "Posts WM_COMMAND (ID, notification CODE, default 0) to PAGE, as a menu or accelerator would."},
+    {"close", "[PAGE]", 0, 1, CmdClose, "Posts WM_CLOSE to PAGE (default: the main window)."},
+    {"wait", "TIMEOUT_MS CONDITION...", 2, -1, CmdWait,
+     "Checks CONDITION every 20 ms until it holds, then prints what it saw; exit 1 with\n"
+     "the last value seen when TIMEOUT_MS runs out. Conditions are listed below."},
+    {"help", "", 0, 0, CmdHelp, "This text."},
+};
+
+const char kUsageHead[] =
+    "usage: uidrive COMMAND [ARGS...]\n"
+    "\n"
+    "Drives the running Corvane from outside, for tests. One command per run;\n"
+    "results go to stdout as tab-separated lines, errors to stderr.\n"
+    "Exit status: 0 done; 1 a window or control was not found, or a check or\n"
+    "wait failed; 2 the command line is wrong.\n"
+    "\n"
+    "PAGE is where a control is looked up by its ID:\n"
+    "  main          the main window (dialog \"Corvane\")\n"
+    "  N             page N, the main window's child 20000+N (0 Main, 1 Scripts,\n"
+    "                2 Nothing, 3 Settings, 4 System, 5 on: script tabs)\n"
+    "  dialog:TITLE  another top-level dialog with that title, e.g. a message box\n"
+    "                (its text is control 65535, its buttons IDOK 1, IDCANCEL 2,\n"
+    "                IDYES 6, IDNO 7)\n"
+    "  hwnd:HEX      a window by handle, as printed by 'windows'\n"
+    "A page itself is a control of the main window: 'visible main 20001'.\n"
+    "IDs and numbers may be decimal or 0x-hex. In printed texts CR, LF and TAB\n"
+    "appear as \\r, \\n and \\t; rectangles are screen pixels: left top right bottom.\n"
+    "\n"
+    "Commands:\n";
+
+const char kUsageTail[] =
+    "\n"
+    "Examples:\n"
+    "  uidrive wait 30000 window\n"
+    "  uidrive select-tab 1 && uidrive wait 2000 visible main 20001\n"
+    "  uidrive rows 1 $LIST | tail -n +2 | cut -f1\n"
+    "  uidrive set-text 3 $EDIT 'C:\\Python312\\python.exe'\n"
+    "  uidrive click 0 1002\n"
+    "  uidrive wait 5000 text main 1122 contains finished\n"
+    "  uidrive wait 3000 page dialog:Corvane && uidrive click dialog:Corvane 6\n"
+    "  uidrive post-command main 40001\n"
+    "  set -- $(uidrive row-rect 1 $LIST 2 label); xdotool mousemove $(( ($1+$3)/2 )) $(( ($2+$4)/2 )) click --repeat 2 1\n"
+    "  uidrive close && uidrive wait 10000 no-window\n";
+
+std::string UsageText() {
+    std::string text = kUsageHead;
+    auto describe = [&text](const char* name, const char* args, const char* help) {
+        std::string head = "  " + std::string(name) + (*args ? " " : "") + args;
+        text += head + "\n";
+        for (const char* line = help; *line;) {
+            const char* end = strchr(line, '\n');
+            size_t length = end ? static_cast<size_t>(end - line) : strlen(line);
+            text += "      " + std::string(line, length) + "\n";
+            line += length + (end ? 1 : 0);
+        }
+    };
+    for (const Command& c : kCommands) describe(c.name, c.args, c.help);
+    text += "\nWait conditions:\n";
+    for (const Condition& c : kConditions) describe(c.name, c.args, c.help);
+    return text + kUsageTail;
+}
+
+int CmdHelp(const Args&) {
+    std::string text = UsageText();
+    fwrite(text.data(), 1, text.size(), stdout);
+    return kExitOk;
+}
+
+int Run(int argc, char** argv) {
+    if (argc < 2) return CmdHelp({});
+    const char* name = argv[1];
+    if (!strcmp(name, "--help") || !strcmp(name, "-h")) return CmdHelp({});
+    Args args(argv + 2, argv + argc);
+    for (const Command& c : kCommands) {
+        if (strcmp(c.name, name)) continue;
+        int n = static_cast<int>(args.size());
+        if (n < c.minArgs || (c.maxArgs >= 0 && n > c.maxArgs))
+            UsageError("usage: uidrive %s %s", c.name, c.args);
+        return c.run(args);
+    }
+    UsageError("unknown command '%s'", name);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#if !defined(__WINE__)
+    _setmode(_fileno(stdout), _O_BINARY);  // texts keep their own line ends
+#endif
+    int code;
+    try {
+        code = Run(argc, argv);
+    } catch (const Failure& failure) {
+        fflush(stdout);
+        fprintf(stderr, "uidrive: %s\n", failure.message.c_str());
+        if (failure.code == kExitUsage) fprintf(stderr, "Run 'uidrive help' for the commands.\n");
+        code = failure.code;
+    }
+    fflush(stdout);
+    return code;
+}
