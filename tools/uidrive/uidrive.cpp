@@ -308,11 +308,12 @@ HWND FindMain() {
     return first;
 }
 
+// Any dialog but a main window, even one of a second instance.
 HWND FindDialog(const std::string& title) {
     HWND main = FindMain();
     for (HWND hwnd = FindWindowExA(nullptr, nullptr, kDialogClass, title.c_str()); hwnd;
          hwnd = FindWindowExA(nullptr, hwnd, kDialogClass, title.c_str()))
-        if (hwnd != main) return hwnd;
+        if (hwnd != main && !GetDlgItem(hwnd, kTabStripId)) return hwnd;
     return nullptr;
 }
 
@@ -337,6 +338,7 @@ Target ParseTarget(const char* text) {
     if (!strncmp(text, "dialog:", 7)) {
         target.kind = Target::kDialog;
         target.title = text + 7;
+        if (target.title.empty()) UsageError("dialog: needs a title");
         target.name = Format("dialog '%s'", target.title.c_str());
     } else if (!strncmp(text, "hwnd:", 5)) {
         char* end = nullptr;
@@ -396,7 +398,7 @@ HWND NeedTabStrip() {
 
 HWND NeedListView(const Args& args) {
     HWND list = NeedControl(args);
-    if (ClassName(list) != WC_LISTVIEWA) Fail("control %s is a %s, not a list view", args[1], ClassName(list).c_str());
+    if (ClassName(list) != WC_LISTVIEWA) Fail("control %s is of class %s, not a list view", args[1], ClassName(list).c_str());
     return list;
 }
 
@@ -769,26 +771,26 @@ struct Condition {
 };
 
 const Condition kConditions[] = {
-    {"window", "", 0, [](const Args&) { return WindowExists(MainTarget(), true); }, "the main window exists"},
-    {"no-window", "", 0, [](const Args&) { return WindowExists(MainTarget(), false); }, "the main window is gone"},
+    {"window", "", 0, [](const Args&) { return WindowExists(MainTarget(), true); }, "The main window exists."},
+    {"no-window", "", 0, [](const Args&) { return WindowExists(MainTarget(), false); }, "The main window is gone."},
     {"page", "PAGE", 1, [](const Args& a) { return WindowExists(ParseTarget(a[0]), true); },
-     "PAGE exists (works for dialog:TITLE too)"},
-    {"no-page", "PAGE", 1, [](const Args& a) { return WindowExists(ParseTarget(a[0]), false); }, "PAGE is gone"},
-    {"text", "PAGE ID OP STR", 4, TextCondition, "the control's text; OP is contains, not-contains, equals or not-equals"},
+     "PAGE exists (dialog:TITLE too)."},
+    {"no-page", "PAGE", 1, [](const Args& a) { return WindowExists(ParseTarget(a[0]), false); }, "PAGE is gone."},
+    {"text", "PAGE ID OP STR", 4, TextCondition, "The control's text; OP is contains, not-contains, equals or not-equals."},
     {"visible", "PAGE ID", 2, [](const Args& a) { return ControlState(a, IsVisible, "visible", "hidden", true); },
-     "the control is visible (with all its parents)"},
+     "The control is visible (its parents too)."},
     {"hidden", "PAGE ID", 2, [](const Args& a) { return ControlState(a, IsVisible, "visible", "hidden", false); },
-     "the control exists and is not visible"},
+     "The control exists and is not visible."},
     {"enabled", "PAGE ID", 2, [](const Args& a) { return ControlState(a, IsEnabled, "enabled", "disabled", true); },
-     "the control is enabled"},
+     "The control is enabled."},
     {"disabled", "PAGE ID", 2, [](const Args& a) { return ControlState(a, IsEnabled, "enabled", "disabled", false); },
-     "the control exists and is disabled"},
+     "The control exists and is disabled."},
     {"checked", "PAGE ID", 2, [](const Args& a) { return ControlState(a, IsChecked, "checked", "unchecked", true); },
-     "the check box is checked"},
+     "The check box is checked."},
     {"unchecked", "PAGE ID", 2, [](const Args& a) { return ControlState(a, IsChecked, "checked", "unchecked", false); },
-     "the check box exists and is not checked"},
-    {"tab", "N", 1, TabCondition, "the current tab is N"},
-    {"rows", "PAGE ID OP N", 4, RowsCondition, "the list view's row count; OP is at-least, at-most or equals"},
+     "The check box exists and is not checked."},
+    {"tab", "N", 1, TabCondition, "The current tab is N."},
+    {"rows", "PAGE ID OP N", 4, RowsCondition, "The list view's row count; OP is at-least, at-most or equals."},
 };
 
 int CmdWait(const Args& args) {
@@ -799,7 +801,7 @@ int CmdWait(const Args& args) {
     if (!condition) UsageError("unknown condition '%s'", args[1]);
     Args rest(args.begin() + 2, args.end());
     if (static_cast<int>(rest.size()) != condition->argCount)
-        UsageError("usage: wait TIMEOUT_MS %s %s", condition->name, condition->args);
+        UsageError("usage: uidrive wait TIMEOUT_MS %s%s%s", condition->name, *condition->args ? " " : "", condition->args);
     Check check = condition->make(rest);
 
     std::string what;
@@ -840,37 +842,44 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"find", "", 0, 0, CmdFind, "The main window: lines 'hwnd H', 'pid P', 'rect L T R B', 'tab N' (-1: none)."},
+    {"find", "", 0, 0, CmdFind,
+     "The main window, as lines 'hwnd H', 'pid P', 'rect L T R B' and 'tab N' (the\n"
+     "current tab, -1 when none)."},
     {"controls", "PAGE", 1, 1, CmdControls,
      "PAGE's direct children in Z order: ID CLASS TEXT L T R B VISIBLE ENABLED."},
     {"windows", "", 0, 0, CmdWindows,
-     "Top-level dialogs and the application's top-level windows: HWND PID CLASS TITLE L T R B VISIBLE."},
+     "Top-level dialogs (message boxes too) and every top-level window of the\n"
+     "application: HWND PID CLASS TITLE L T R B VISIBLE."},
     {"get-text", "PAGE ID", 2, 2, CmdGetText, "The control's text as it is (WM_GETTEXT), then a newline."},
     {"set-text", "PAGE ID TEXT", 3, 3, CmdSetText, "Sets the control's text (WM_SETTEXT; edits notify EN_CHANGE)."},
     {"click", "PAGE ID [WAIT_MS]", 2, 3, CmdClick,
-     "Clicks a button (BM_CLICK); fails if it is hidden or disabled. Prints 'done' once the\n"
-     "application has handled the click, or 'pending' if it is still busy after WAIT_MS\n"
-     "(default 2000; 0: do not wait), as when the click opened a message box."},
+     "Clicks a button (BM_CLICK); fails if it is hidden or disabled, as a user could\n"
+     "not click it then. Prints 'done' once the application has handled the click, or\n"
+     "'pending' if it is still busy after WAIT_MS (default 2000; 0: do not wait), as\n"
+     "when the click opened a message box."},
     {"check", "PAGE ID 0|1", 3, 3, CmdCheck, "Clicks the check box if it is not in that state, then verifies it."},
     {"select-tab", "N", 1, 1, CmdSelectTab,
      "Selects tab N as a click would (the application gets TCN_SELCHANGING and\n"
      "TCN_SELCHANGE), then verifies that N is the current tab."},
     {"tabs", "", 0, 0, CmdTabs, "The tab strip's items: INDEX TEXT L T R B."},
     {"rows", "PAGE ID", 2, 2, CmdRows,
-     "A list view's rows: first 'count N', then one line per row with every column's text."},
+     "A list view's rows: first 'count N', then one line per row with every\n"
+     "column's text."},
     {"row-rect", "PAGE ID ROW [PART]", 3, 4, CmdRowRect,
-     "A list view row's screen rectangle: L T R B. PART is bounds (the whole row, default),\n"
-     "label (the first column's text: click there unless the list selects full rows),\n"
-     "icon or select."},
+     "A list view row's screen rectangle: L T R B. PART is bounds (the whole row,\n"
+     "default), label (the first column's text: click there unless the list selects\n"
+     "full rows), icon or select."},
     {"select-row", "PAGE ID ROW", 3, 3, CmdSelectRow, "Makes ROW the only selected and the focused row of a list view."},
     {"selected", "PAGE ID", 2, 2, CmdSelected, "The selected rows of a list view, one index a line."},
     {"screen-rect", "PAGE ID", 2, 2, CmdScreenRect, "The control's screen rectangle: L T R B."},
     {"post-command", "PAGE ID [CODE]", 2, 3, CmdPostCommand,
-     "Posts WM_COMMAND (ID, notification CODE, default 0) to PAGE, as a menu or accelerator would."},
+     "Posts WM_COMMAND (ID, notification CODE, default 0) to PAGE, as a menu or\n"
+     "accelerator would."},
     {"close", "[PAGE]", 0, 1, CmdClose, "Posts WM_CLOSE to PAGE (default: the main window)."},
     {"wait", "TIMEOUT_MS CONDITION...", 2, -1, CmdWait,
-     "Checks CONDITION every 20 ms until it holds, then prints what it saw; exit 1 with\n"
-     "the last value seen when TIMEOUT_MS runs out. Conditions are listed below."},
+     "Checks CONDITION every 20 ms until it holds, then prints what it saw; exit 1\n"
+     "with the last value seen when TIMEOUT_MS runs out. Conditions are listed below;\n"
+     "a missing window or control counts as 'not yet', so they may wait for one."},
     {"help", "", 0, 0, CmdHelp, "This text."},
 };
 
@@ -892,7 +901,8 @@ const char kUsageHead[] =
     "  hwnd:HEX      a window by handle, as printed by 'windows'\n"
     "A page itself is a control of the main window: 'visible main 20001'.\n"
     "IDs and numbers may be decimal or 0x-hex. In printed texts CR, LF and TAB\n"
-    "appear as \\r, \\n and \\t; rectangles are screen pixels: left top right bottom.\n"
+    "appear as \\r, \\n and \\t (backslashes are left alone, so paths read as\n"
+    "they are); rectangles are screen pixels: left top right bottom.\n"
     "\n"
     "Commands:\n";
 
@@ -903,11 +913,12 @@ const char kUsageTail[] =
     "  uidrive select-tab 1 && uidrive wait 2000 visible main 20001\n"
     "  uidrive rows 1 $LIST | tail -n +2 | cut -f1\n"
     "  uidrive set-text 3 $EDIT 'C:\\Python312\\python.exe'\n"
-    "  uidrive click 0 1002\n"
+    "  uidrive click 0 $BUTTON\n"
     "  uidrive wait 5000 text main 1122 contains finished\n"
     "  uidrive wait 3000 page dialog:Corvane && uidrive click dialog:Corvane 6\n"
     "  uidrive post-command main 40001\n"
-    "  set -- $(uidrive row-rect 1 $LIST 2 label); xdotool mousemove $(( ($1+$3)/2 )) $(( ($2+$4)/2 )) click --repeat 2 1\n"
+    "  set -- $(uidrive row-rect 1 $LIST 2 label)   # double-click row 2 with xdotool\n"
+    "  xdotool mousemove $(( ($1+$3)/2 )) $(( ($2+$4)/2 )) click --repeat 2 1\n"
     "  uidrive close && uidrive wait 10000 no-window\n";
 
 std::string UsageText() {
@@ -943,7 +954,7 @@ int Run(int argc, char** argv) {
         if (strcmp(c.name, name)) continue;
         int n = static_cast<int>(args.size());
         if (n < c.minArgs || (c.maxArgs >= 0 && n > c.maxArgs))
-            UsageError("usage: uidrive %s %s", c.name, c.args);
+            UsageError("usage: uidrive %s%s%s", c.name, *c.args ? " " : "", c.args);
         return c.run(args);
     }
     UsageError("unknown command '%s'", name);

@@ -1,0 +1,144 @@
+"""Fixtures for end-to-end tests: an X server, the project's Wine prefix, and
+Corvane started in a base folder of the test's own, driven with tools/uidrive."""
+
+import os
+import shutil
+import subprocess
+import time
+from dataclasses import dataclass
+from pathlib import Path
+
+import pytest
+
+ROOT = Path(__file__).resolve().parents[2]
+WINE_RUN = str(ROOT / "tools" / "wine-run")
+
+
+@dataclass(frozen=True)
+class Build:
+    name: str
+    program: list          # command that starts Corvane
+    uidrive: list          # command that runs the GUI driver of the same bitness
+    has_posix_block: bool  # the shared block is /dev/shm/VelmarMap
+
+    def available(self):
+        return all(Path(p).exists() for p in (self.program[-1], self.uidrive[-1]))
+
+
+BUILDS = {
+    "linux": Build("linux", [str(ROOT / "dist/linux/corvane")],
+                   [WINE_RUN, str(ROOT / "build/linux/uidrive.exe.so")], True),
+    "win-x64": Build("win-x64", [WINE_RUN, str(ROOT / "dist/windows-x64/corvane.exe")],
+                     [WINE_RUN, str(ROOT / "build/win-x64/uidrive.exe")], False),
+    "win-x86": Build("win-x86", [WINE_RUN, str(ROOT / "dist/windows-x86/corvane32.exe")],
+                     [WINE_RUN, str(ROOT / "build/win-x86/uidrive.exe")], False),
+}
+
+
+def pytest_addoption(parser):
+    parser.addoption("--builds", default="linux,win-x64,win-x86",
+                     help="comma-separated builds to drive: linux, win-x64, win-x86")
+
+
+def pytest_generate_tests(metafunc):
+    if "build" in metafunc.fixturenames:
+        names = metafunc.config.getoption("--builds").split(",")
+        metafunc.parametrize("build", [BUILDS[n] for n in names], ids=names, indirect=False)
+
+
+def _free_display():
+    for n in range(90, 140):
+        if not Path(f"/tmp/.X11-unix/X{n}").exists() and not Path(f"/tmp/.X{n}-lock").exists():
+            return n
+    raise RuntimeError("no free X display number")
+
+
+@pytest.fixture(scope="session", autouse=True)
+def environment(tmp_path_factory):
+    """An Xvfb of our own and a warm wineserver for the whole session."""
+    display = _free_display()
+    xvfb = subprocess.Popen(["Xvfb", f":{display}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.environ["DISPLAY"] = f":{display}"
+    os.environ.setdefault("WINEPREFIX", str(ROOT / "build" / "wineprefix"))
+    os.environ["WINEDEBUG"] = "-all"
+    deadline = time.time() + 10
+    while not Path(f"/tmp/.X11-unix/X{display}").exists():
+        if time.time() > deadline:
+            raise RuntimeError("Xvfb did not start")
+        time.sleep(0.05)
+    # Keep one wineserver for the session: program starts then take a fraction of a second.
+    subprocess.run(["/usr/lib/wine/wineserver", "-p"], check=False)
+    subprocess.run(["/usr/lib/wine/wine64", "wineboot", "-i"], check=False,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+    yield
+    subprocess.run(["/usr/lib/wine/wineserver", "-k"], check=False)
+    xvfb.terminate()
+    xvfb.wait(timeout=10)
+
+
+class Corvane:
+    """One running Corvane and the driver that talks to it."""
+
+    def __init__(self, build, base):
+        self.build = build
+        self.base = Path(base)
+        self.log = open(self.base.parent / f"{self.base.name}-stdout.txt", "w")
+        self.process = subprocess.Popen(build.program, cwd=self.base, stdout=self.log,
+                                        stderr=subprocess.STDOUT, start_new_session=True)
+        self.ui("wait", "30000", "window", timeout=40)
+
+    def ui(self, *args, check=True, timeout=30):
+        """Runs one uidrive command and gives its standard output."""
+        result = subprocess.run(self.build.uidrive + [str(a) for a in args], capture_output=True,
+                                text=True, timeout=timeout)
+        if check and result.returncode != 0:
+            raise AssertionError(f"uidrive {' '.join(map(str, args))} failed ({result.returncode}): "
+                                 f"{result.stdout}{result.stderr}")
+        return result.stdout
+
+    def text(self, page, control):
+        return self.ui("get-text", page, control).rstrip("\n")
+
+    def close(self, timeout=20):
+        """Closes the main window as the user would and waits for the program to end."""
+        self.ui("close")
+        return self.process.wait(timeout=timeout)
+
+    def kill(self):
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, 9)
+            self.process.wait(timeout=10)
+        self.log.close()
+
+
+@pytest.fixture
+def start_corvane(tmp_path, build):
+    if not build.available():
+        pytest.fail(f"the {build.name} build is missing: run tools/build.sh first")
+    started = []
+
+    def start(base=None):
+        base = Path(base or tmp_path / "base")
+        base.mkdir(parents=True, exist_ok=True)
+        corvane = Corvane(build, base)
+        started.append(corvane)
+        return corvane
+
+    yield start
+    for corvane in started:
+        corvane.kill()
+
+
+@pytest.fixture
+def screenshot():
+    """Saves the whole screen to build/e2e-shots/NAME.png for a person to look at."""
+    folder = ROOT / "build" / "e2e-shots"
+    folder.mkdir(parents=True, exist_ok=True)
+
+    def take(name):
+        path = folder / f"{name}.png"
+        subprocess.run(["import", "-window", "root", str(path)], check=True, timeout=30)
+        return path
+
+    return take

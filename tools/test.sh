@@ -1,0 +1,25 @@
+#!/bin/bash
+# Installs what is missing, builds all four targets and the sanitizer builds,
+# and runs every test: unit tests (plain, AddressSanitizer + UBSan,
+# ThreadSanitizer), the Windows unit tests under Wine, and the end-to-end tests
+# that drive each GUI build under Xvfb.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+cd "$here"
+tools/setup.sh
+tools/build.sh
+
+failed=0
+run() {  # run LABEL COMMAND...: runs one suite, remembering a failure
+    echo "== $1"
+    shift
+    "$@" || failed=1
+}
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS=halt_on_error=1
+for build in unit asan tsan win-x64 win-x86; do
+    run "ctest $build" ctest --test-dir "build/$build" --output-on-failure
+done
+run "end-to-end" python3 -m pytest -q tests/e2e
+if [ $failed = 0 ]; then echo "test: all suites passed"; else echo "test: some suites failed"; fi
+exit $failed
