@@ -21,6 +21,9 @@
 #define IDB_REFRESH_HOT 116
 #define IDB_CLOSE_ALL 170
 #define IDR_EDITOR_KEYS 118
+/* Icons 401-416 side by side, 16 and 32 pixels high, for the image lists */
+#define IDB_LIST_STRIP_16 180
+#define IDB_LIST_STRIP_32 181
 
 /* Main window children made at run time */
 #define IDC_TABSTRIP 8990

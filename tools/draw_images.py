@@ -462,6 +462,22 @@ def bmp_bytes(width, height, pixels):
     return struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(body), 0, 0, 14 + len(info)) + info + body
 
 
+def bgra_bmp_bytes(width, height, pixels):
+    """Bottom-up 32-bit BMP keeping the alpha channel (straight, not premultiplied)."""
+    body = b"".join(
+        b"".join(bytes((b, g, r, a)) for r, g, b, a in pixels[y * width:(y + 1) * width])
+        for y in reversed(range(height)))
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 32, 0, len(body), 2835, 2835, 0, 0)
+    return struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(body), 0, 0, 14 + len(info)) + info + body
+
+
+def strip_file(size):
+    """The list icons side by side in one bitmap, so an image list takes them in one call."""
+    images = [render(name, size, size, size / 16) for _, name in ICONS]
+    pixels = [images[i][y * size + x] for y in range(size) for i in range(len(images)) for x in range(size)]
+    return bgra_bmp_bytes(size * len(images), size, pixels)
+
+
 def icon_file(name, sizes):
     return ico_bytes([(s, render(name, s, s, s / 16)) for s in sizes])
 
@@ -475,6 +491,8 @@ def main(argv):
     files = {"app.ico": icon_file(*APP_ICON)}
     for number, name in ICONS:
         files["icon%d.ico" % number] = icon_file(name, ICON_SIZES)
+    for size in ICON_SIZES:
+        files["list%d.bmp" % size] = strip_file(size)
     for number, name, w, h in BITMAPS:
         files["bmp%d.bmp" % number] = bmp_bytes(w, h, render(name, w, h, 1, BUTTON_FACE))
     for filename, data in files.items():

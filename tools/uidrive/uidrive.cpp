@@ -600,13 +600,15 @@ int CmdRows(const Args& args) {
     HWND list = NeedListView(args);
     int rows = RowCount(list);
     int columns = ColumnCount(list);
-    PrintLine({"count", Number(rows)});
     RemoteText remote(list, sizeof(LVITEMA));
+    std::vector<std::vector<std::string>> lines;  // printed only once all reads worked
     for (int row = 0; row < rows; ++row) {
-        std::vector<std::string> cells;
-        for (int column = 0; column < columns; ++column) cells.push_back(Escape(ListCell(remote, list, row, column)));
-        PrintLine(cells);
+        lines.emplace_back();
+        for (int column = 0; column < columns; ++column)
+            lines.back().push_back(Escape(ListCell(remote, list, row, column)));
     }
+    PrintLine({"count", Number(rows)});
+    for (const auto& line : lines) PrintLine(line);
     return kExitOk;
 }
 
