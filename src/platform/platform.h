@@ -68,6 +68,44 @@ uint32_t FileCreationStamp(const char* path);
 // on Windows when text is true.
 bool WriteFileReplacing(const char* path, const char* data, size_t len, bool text);
 
+// --- child processes -------------------------------------------------------------
+// A pipe end: a file descriptor or a HANDLE.
+using PipeHandle = intptr_t;
+constexpr PipeHandle kNoPipe = -1;
+
+struct Child {
+    uint32_t processId = 0;          // 0 when the start failed
+    PipeHandle stdinWrite = kNoPipe;  // the parent's ends of the two pipes
+    PipeHandle stdoutRead = kNoPipe;
+};
+
+// Starts commandLine (quoted as on Windows: the first word is the program) in
+// workFolder (the current folder when null or empty), with its standard input
+// from one pipe and its standard output and error into another. The parent's
+// pipe ends are never inherited by any child. The child runs in a process group
+// of its own, so that a stop ends everything it started.
+//
+// Returns false when a step failed; failedStep then names it ("StdoutRd
+// CreatePipe", "Stdin CreatePipe", "CreateProcess", ...) and error holds the OS
+// code. A failed launch still leaves valid pipe ends when the pipes were made,
+// so the caller's reader meets the end of the output at once.
+bool StartChild(const char* commandLine, const char* workFolder, Child* child, const char** failedStep,
+                uint32_t* error);
+
+// Reads what is there, waiting for at least one byte; 0 at the end of the output
+// or on a failure.
+size_t ReadPipe(PipeHandle pipe, char* buffer, size_t cap);
+// Writes all of data; false on a failure (the child closed its input).
+bool WritePipe(PipeHandle pipe, const char* data, size_t len, size_t* written);
+void ClosePipe(PipeHandle pipe);
+
+// Ends the child and everything in its process group; false when it could not
+// be ended (or is gone already).
+bool TerminateChild(uint32_t processId, uint32_t exitCode);
+// Collects an ended child's exit status so that it leaves no trace behind
+// (waits for it to end). Nothing to do on Windows.
+void ReapChild(uint32_t processId);
+
 // --- process and machine -----------------------------------------------------------
 // The OS major version (0 when it cannot be told).
 double OsMajorVersion();
@@ -94,6 +132,26 @@ constexpr const char* kProgramFileName = "corvane";
 #endif
 // The Python launcher whose creation stamp goes with the login request.
 void PythonLauncherPath(const char* installDrive, char* out, size_t cap);
+// Separates the entries of PATH-like variables.
+#ifdef CORVANE_WIN32_BACKEND
+constexpr char kListSep = ';';
+#else
+constexpr char kListSep = ':';
+#endif
+
+// Where an interpreter keeps its parts, as the run environment needs them.
+struct InterpreterLayout {
+    char folder[300];        // the interpreter's own folder, ending with a separator
+    char scripts[300];       // where pip puts console scripts, ending with a separator
+    char lib[300];           // the standard library
+    char sitePackages[300];  // where pip installs packages
+    char version[16];        // "3.11" when the layout tells it, else empty
+};
+// Describes the interpreter at pypath from its layout on disk. On Windows the
+// folders follow the installer's layout (Lib, Lib\site-packages, Scripts); on
+// other hosts they are found beside the interpreter (lib/pythonX.Y/...).
+void DescribeInterpreter(const char* pypath, InterpreterLayout* layout);
+
 // Processors of this machine, for when NUMBER_OF_PROCESSORS does not tell.
 int ProcessorCount();
 

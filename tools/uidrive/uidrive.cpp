@@ -98,14 +98,12 @@ std::string Escape(const std::string& text) {
     return out;
 }
 
+// Written out only when the command succeeds, so a failure never leaves half a listing.
+std::string g_output;
+
 void PrintLine(const std::vector<std::string>& fields) {
-    std::string line;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (i) line += '\t';
-        line += fields[i];
-    }
-    line += '\n';
-    fwrite(line.data(), 1, line.size(), stdout);
+    for (size_t i = 0; i < fields.size(); ++i) g_output += (i ? "\t" : "") + fields[i];
+    g_output += '\n';
 }
 
 std::string Hex(HWND hwnd) {
@@ -151,10 +149,13 @@ bool TrySend(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* res
 
 LRESULT Send(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
     LRESULT result = 0;
-    if (!TrySend(hwnd, message, wParam, lParam, &result))
-        Fail("window %s did not answer message 0x%04x (error %lu)", Hex(hwnd).c_str(), message,
-             static_cast<unsigned long>(GetLastError()));
-    return result;
+    if (TrySend(hwnd, message, wParam, lParam, &result)) return result;
+    DWORD error = GetLastError();
+    if (error == ERROR_TIMEOUT)
+        Fail("window %s did not answer message 0x%04x within %lu ms: the application is busy or hung",
+             Hex(hwnd).c_str(), message, static_cast<unsigned long>(g_answerMs));
+    Fail("window %s did not take message 0x%04x (error %lu)", Hex(hwnd).c_str(), message,
+         static_cast<unsigned long>(error));
 }
 
 // WM_GETTEXT is marshalled between processes; GetWindowText would not ask the control.
@@ -348,8 +349,12 @@ Target ParseTarget(const char* text) {
         target.handle = reinterpret_cast<HWND>(static_cast<uintptr_t>(value));
         target.name = Format("window %s", text + 5);
     } else {
+        char* end = nullptr;
+        long page = strtol(text, &end, 10);
+        if (!*text || *end || page < 0 || page > 0xffff)
+            UsageError("PAGE must be main, a page number, dialog:TITLE or hwnd:HEX, not '%s'", text);
         target.kind = Target::kPage;
-        target.page = ParseIndex(text, "PAGE (main, a page number, dialog:TITLE or hwnd:HEX)");
+        target.page = static_cast<int>(page);
         target.name = Format("page %d", target.page);
     }
     return target;
@@ -404,11 +409,9 @@ HWND NeedListView(const Args& args) {
 
 int RowCount(HWND list) { return static_cast<int>(Send(list, LVM_GETITEMCOUNT)); }
 
-int ParseRow(HWND list, const char* text) {
-    int row = ParseIndex(text, "ROW");
+void NeedRow(HWND list, int row) {
     int count = RowCount(list);
     if (row >= count) Fail("row %d does not exist; the list has %d", row, count);
-    return row;
 }
 
 // --- list and tab reads -------------------------------------------------------------
@@ -539,8 +542,7 @@ int CmdWindows(const Args&) {
 }
 
 int CmdGetText(const Args& args) {
-    std::string text = WindowText(NeedControl(args)) + "\n";
-    fwrite(text.data(), 1, text.size(), stdout);
+    g_output += WindowText(NeedControl(args)) + "\n";
     return kExitOk;
 }
 
@@ -552,16 +554,16 @@ int CmdSetText(const Args& args) {
 }
 
 int CmdClick(const Args& args) {
-    HWND button = NeedControl(args);
     DWORD waitMs = args.size() > 2 ? ParseIndex(args[2], "WAIT_MS") : kClickWaitMs;
+    HWND button = NeedControl(args);
     PrintLine({ClickButton(button, waitMs) ? "done" : "pending"});
     return kExitOk;
 }
 
 int CmdCheck(const Args& args) {
-    HWND box = NeedControl(args);
     int want = ParseIndex(args[2], "STATE");
     if (want > 1) UsageError("STATE must be 0 or 1");
+    HWND box = NeedControl(args);
     if (Send(box, BM_GETCHECK) != want) ClickButton(box, kClickWaitMs);
     int now = static_cast<int>(Send(box, BM_GETCHECK));
     if (now != want) Fail("control %s is %d after the click, not %d", args[1], now, want);
@@ -600,20 +602,18 @@ int CmdRows(const Args& args) {
     HWND list = NeedListView(args);
     int rows = RowCount(list);
     int columns = ColumnCount(list);
-    RemoteText remote(list, sizeof(LVITEMA));
-    std::vector<std::vector<std::string>> lines;  // printed only once all reads worked
-    for (int row = 0; row < rows; ++row) {
-        lines.emplace_back();
-        for (int column = 0; column < columns; ++column)
-            lines.back().push_back(Escape(ListCell(remote, list, row, column)));
-    }
     PrintLine({"count", Number(rows)});
-    for (const auto& line : lines) PrintLine(line);
+    RemoteText remote(list, sizeof(LVITEMA));
+    for (int row = 0; row < rows; ++row) {
+        std::vector<std::string> cells;
+        for (int column = 0; column < columns; ++column) cells.push_back(Escape(ListCell(remote, list, row, column)));
+        PrintLine(cells);
+    }
     return kExitOk;
 }
 
 int CmdRowRect(const Args& args) {
-    // Without full-row select only the label takes a click, and the middle of the bounds is in another column.
+    // Unless the list selects full rows, a click only takes on the label.
     static const struct { const char* name; LONG code; } kParts[] = {
         {"bounds", LVIR_BOUNDS}, {"label", LVIR_LABEL}, {"icon", LVIR_ICON}, {"select", LVIR_SELECTBOUNDS}};
     std::string partName = args.size() > 3 ? args[3] : "bounds";
@@ -621,8 +621,9 @@ int CmdRowRect(const Args& args) {
     for (const auto& p : kParts)
         if (partName == p.name) part = &p.code;
     if (!part) UsageError("PART must be bounds, label, icon or select, not '%s'", partName.c_str());
+    int row = ParseIndex(args[2], "ROW");
     HWND list = NeedListView(args);
-    int row = ParseRow(list, args[2]);
+    NeedRow(list, row);
     RECT rect = {};
     if (!ItemRect(list, LVM_GETITEMRECT, row, *part, &rect)) Fail("no rectangle for row %d", row);
     PrintLine({RectFields(ToScreen(list, rect))});
@@ -630,8 +631,9 @@ int CmdRowRect(const Args& args) {
 }
 
 int CmdSelectRow(const Args& args) {
+    int row = ParseIndex(args[2], "ROW");
     HWND list = NeedListView(args);
-    int row = ParseRow(list, args[2]);
+    NeedRow(list, row);
     RemoteMemory memory(list, sizeof(LVITEMA));
     LVITEMA item = {};
     item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
@@ -658,10 +660,10 @@ int CmdScreenRect(const Args& args) {
 }
 
 int CmdPostCommand(const Args& args) {
-    HWND target = Need(ParseTarget(args[0]));
+    Target target = ParseTarget(args[0]);
     int id = static_cast<int>(ParseNumber(args[1], "ID"));
     int code = args.size() > 2 ? static_cast<int>(ParseNumber(args[2], "CODE")) : 0;
-    if (!PostMessageA(target, WM_COMMAND, MAKEWPARAM(id, code), 0))
+    if (!PostMessageA(Need(target), WM_COMMAND, MAKEWPARAM(id, code), 0))
         Fail("cannot post to %s (error %lu)", args[0], static_cast<unsigned long>(GetLastError()));
     return kExitOk;
 }
@@ -686,8 +688,8 @@ Check WindowExists(const Target& target, bool want) {
     };
 }
 
-// A window property of a control that must exist.
-Check ControlState(const Args& args, std::function<bool(HWND)> property, const char* yes, const char* no, bool want) {
+// A test on the control args[0] (PAGE) args[1] (ID); while it is missing the condition does not hold.
+Check OnControl(const Args& args, std::function<bool(HWND control, std::string* seen)> test) {
     Target target = ParseTarget(args[0]);
     int id = static_cast<int>(ParseNumber(args[1], "ID"));
     return [=](std::string* seen) {
@@ -696,15 +698,19 @@ Check ControlState(const Args& args, std::function<bool(HWND)> property, const c
             *seen = "not found";
             return false;
         }
-        bool value = property(control);
-        *seen = value ? yes : no;
-        return value == want;
+        return test(control, seen);
     };
 }
 
+Check ControlState(const Args& args, bool (*property)(HWND), const char* yes, const char* no, bool want) {
+    return OnControl(args, [=](HWND control, std::string* seen) {
+        bool value = property(control);
+        *seen = value ? yes : no;
+        return value == want;
+    });
+}
+
 Check TextCondition(const Args& args) {
-    Target target = ParseTarget(args[0]);
-    int id = static_cast<int>(ParseNumber(args[1], "ID"));
     std::string op = args[2], wanted = args[3];
     std::function<bool(const std::string&)> test;
     if (op == "contains") test = [=](const std::string& s) { return s.find(wanted) != std::string::npos; };
@@ -712,20 +718,13 @@ Check TextCondition(const Args& args) {
     else if (op == "equals") test = [=](const std::string& s) { return s == wanted; };
     else if (op == "not-equals") test = [=](const std::string& s) { return s != wanted; };
     else UsageError("unknown text test '%s'", op.c_str());
-    return [=](std::string* seen) {
-        HWND control = ResolveControl(target, id);
-        if (!control) {
-            *seen = "not found";
-            return false;
-        }
+    return OnControl(args, [=](HWND control, std::string* seen) {
         *seen = WindowText(control);
         return test(*seen);
-    };
+    });
 }
 
 Check RowsCondition(const Args& args) {
-    Target target = ParseTarget(args[0]);
-    int id = static_cast<int>(ParseNumber(args[1], "ID"));
     std::string op = args[2];
     long n = ParseNumber(args[3], "N");
     std::function<bool(long)> test;
@@ -733,16 +732,11 @@ Check RowsCondition(const Args& args) {
     else if (op == "at-most") test = [=](long count) { return count <= n; };
     else if (op == "equals") test = [=](long count) { return count == n; };
     else UsageError("unknown count test '%s'", op.c_str());
-    return [=](std::string* seen) {
-        HWND list = ResolveControl(target, id);
-        if (!list) {
-            *seen = "not found";
-            return false;
-        }
+    return OnControl(args, [=](HWND list, std::string* seen) {
         int count = RowCount(list);
         *seen = Number(count);
         return test(count);
-    };
+    });
 }
 
 Check TabCondition(const Args& args) {
@@ -942,8 +936,7 @@ std::string UsageText() {
 }
 
 int CmdHelp(const Args&) {
-    std::string text = UsageText();
-    fwrite(text.data(), 1, text.size(), stdout);
+    g_output += UsageText();
     return kExitOk;
 }
 
@@ -968,15 +961,13 @@ int main(int argc, char** argv) {
 #if !defined(__WINE__)
     _setmode(_fileno(stdout), _O_BINARY);  // texts keep their own line ends
 #endif
-    int code;
     try {
-        code = Run(argc, argv);
+        int code = Run(argc, argv);
+        fwrite(g_output.data(), 1, g_output.size(), stdout);
+        return code;
     } catch (const Failure& failure) {
-        fflush(stdout);
         fprintf(stderr, "uidrive: %s\n", failure.message.c_str());
         if (failure.code == kExitUsage) fprintf(stderr, "Run 'uidrive help' for the commands.\n");
-        code = failure.code;
+        return failure.code;
     }
-    fflush(stdout);
-    return code;
 }

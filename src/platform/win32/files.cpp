@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 namespace plat {
 
@@ -63,6 +64,22 @@ bool WriteFileReplacing(const char* path, const char* data, size_t len, bool tex
     DeleteFileA(temp);
     SetLastError(saved);
     return false;
+}
+
+}  // namespace plat
+
+namespace plat {
+
+void DescribeInterpreter(const char* pypath, InterpreterLayout* layout) {
+    *layout = {};
+    const char* slash = strrchr(pypath, '\\');
+    const char* forward = strrchr(pypath, '/');
+    if (forward > slash) slash = forward;
+    size_t folderLength = slash ? static_cast<size_t>(slash - pypath) + 1 : 0;
+    snprintf(layout->folder, sizeof layout->folder, "%.*s", static_cast<int>(folderLength), pypath);
+    snprintf(layout->scripts, sizeof layout->scripts, "%sScripts\\", layout->folder);
+    snprintf(layout->lib, sizeof layout->lib, "%sLib", layout->folder);
+    snprintf(layout->sitePackages, sizeof layout->sitePackages, "%sLib\\site-packages", layout->folder);
 }
 
 }  // namespace plat

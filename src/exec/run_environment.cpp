@@ -1,0 +1,59 @@
+#include "exec/run_environment.h"
+
+#include <string.h>
+
+#include "exec/log.h"
+
+RunEnvironment BuildRunEnvironment(const plat::InterpreterLayout& layout, const char* baseFolder,
+                                   const char* oldPath, std::string& keptEntries) {
+    const char sep = plat::kListSep;
+    std::string libs = std::string(baseFolder) + "Scripts" + plat::kSep + "libs";
+    RunEnvironment env;
+#ifdef CORVANE_WIN32_BACKEND
+    // The interpreter's folder is where a Windows interpreter keeps its DLLs and
+    // top-level modules.
+    env.pythonPath = std::string(layout.folder) + sep;
+#endif
+    env.pythonPath += std::string(layout.lib) + sep + layout.sitePackages + sep + libs + sep;
+
+    std::string head = std::string(layout.folder) + sep + layout.scripts + sep + layout.lib + plat::kSep + sep +
+                       layout.sitePackages + plat::kSep + sep + libs + plat::kSep + sep;
+    const char* entry = oldPath;
+    while (true) {
+        const char* end = strchr(entry, sep);
+        std::string text(entry, end ? static_cast<size_t>(end - entry) : strlen(entry));
+        if (text.find("Python") == std::string::npos && keptEntries.find(text) == std::string::npos)
+            keptEntries += text + sep;
+        if (!end) break;
+        entry = end + 1;
+    }
+    env.path = head + keptEntries;
+    return env;
+}
+
+static void SetLogged(const char* name, const char* value) {
+    LogMessage("\r\nsetting:%s to: %s", name, value);
+    if (!plat::SetEnv(name, value)) LogSystemError(plat::LastError());
+}
+
+int SetRunEnvironment(const char* pypath, const char* baseFolder) {
+    static std::string keptEntries;  // grows across calls, never emptied
+    plat::InterpreterLayout layout;
+    plat::DescribeInterpreter(pypath, &layout);
+
+    static char oldPath[32768];
+    bool havePath = plat::GetEnv("PATH", oldPath, sizeof oldPath);
+    RunEnvironment env = BuildRunEnvironment(layout, baseFolder, havePath ? oldPath : "", keptEntries);
+    SetLogged("PYTHONPATH", env.pythonPath.c_str());
+    // Children print UTF-8 whatever the user's own settings say.
+    SetLogged("PYTHONIOENCODING", "utf-8");
+    SetLogged("PYTHONLEGACYWINDOWSSTDIO", "utf-8");
+    if (!havePath) {
+        LogSystemError(plat::LastError());
+        LogMessage(" %s ", "GetEnvironmentVariable");
+        return 1;
+    }
+    if (!plat::SetEnv("PATH", env.path.c_str())) LogSystemError(plat::LastError());
+    LogMessage("\r\nnewpath:%s", env.path.c_str());
+    return 1;
+}

@@ -1,0 +1,123 @@
+// POSIX backend: child processes with pipes. Every descriptor is opened
+// close-on-exec, so a child gets only the three it is given; each child leads a
+// process group of its own, so that terminating it ends what it started too.
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/command_line.h"
+#include "platform/platform.h"
+
+extern char** environ;
+
+namespace plat {
+
+namespace {
+
+bool MakePipe(int ends[2]) { return pipe2(ends, O_CLOEXEC) == 0; }
+
+bool Fail(const char* step, const char** failedStep, uint32_t* error) {
+    *failedStep = step;
+    *error = static_cast<uint32_t>(errno);
+    return false;
+}
+
+}  // namespace
+
+bool StartChild(const char* commandLine, const char* workFolder, Child* child, const char** failedStep,
+                uint32_t* error) {
+    *child = Child();
+    int out[2], in[2];
+    if (!MakePipe(out)) return Fail("StdoutRd CreatePipe", failedStep, error);
+    if (!MakePipe(in)) {
+        close(out[0]);
+        close(out[1]);
+        return Fail("Stdin CreatePipe", failedStep, error);
+    }
+    child->stdoutRead = out[0];
+    child->stdinWrite = in[1];
+    // A child that stops reading must not kill the program with SIGPIPE.
+    signal(SIGPIPE, SIG_IGN);
+
+    std::vector<std::string> words = SplitCommandLine(commandLine);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(&word[0]);
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+    if (workFolder && *workFolder) posix_spawn_file_actions_addchdir_np(&actions, workFolder);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
+
+    pid_t pid = 0;
+    int result = words.empty() ? ENOENT : posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    // The child's ends are closed here, so the parent sees the end of the output
+    // once the child and whatever it started have exited.
+    close(in[0]);
+    close(out[1]);
+    if (result != 0) {
+        *failedStep = "CreateProcess";
+        *error = static_cast<uint32_t>(result);
+        return false;
+    }
+    child->processId = static_cast<uint32_t>(pid);
+    return true;
+}
+
+size_t ReadPipe(PipeHandle pipe, char* buffer, size_t cap) {
+    while (true) {
+        ssize_t n = read(static_cast<int>(pipe), buffer, cap);
+        if (n >= 0) return static_cast<size_t>(n);
+        if (errno != EINTR) return 0;
+    }
+}
+
+bool WritePipe(PipeHandle pipe, const char* data, size_t len, size_t* written) {
+    *written = 0;
+    while (*written < len) {
+        ssize_t n = write(static_cast<int>(pipe), data + *written, len - *written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        *written += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void ClosePipe(PipeHandle pipe) {
+    if (pipe != kNoPipe) close(static_cast<int>(pipe));
+}
+
+bool TerminateChild(uint32_t processId, uint32_t /*exitCode*/) {
+    if (processId == 0) return false;
+    pid_t pid = static_cast<pid_t>(processId);
+    bool group = kill(-pid, SIGKILL) == 0;
+    bool leader = kill(pid, SIGKILL) == 0;  // in case it left its group
+    return group || leader;
+}
+
+void ReapChild(uint32_t processId) {
+    if (processId == 0) return;
+    while (waitpid(static_cast<pid_t>(processId), nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace plat

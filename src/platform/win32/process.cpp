@@ -1,0 +1,107 @@
+// Win32 backend: child processes with anonymous pipes.
+#include <windows.h>
+
+#include <string.h>
+
+#include <mutex>
+
+#include "platform/platform.h"
+
+namespace plat {
+
+namespace {
+
+// Inheritable pipe ends exist only while this lock is held, so two launches at
+// the same moment never hand each other's pipes to their children (which would
+// keep a pipe open after its own child ended).
+std::mutex g_launchLock;
+
+PipeHandle ToPipe(HANDLE h) { return reinterpret_cast<PipeHandle>(h); }
+HANDLE ToHandle(PipeHandle p) { return reinterpret_cast<HANDLE>(p); }
+
+}  // namespace
+
+bool StartChild(const char* commandLine, const char* workFolder, Child* child, const char** failedStep,
+                uint32_t* error) {
+    *child = Child();
+    *failedStep = nullptr;
+    std::lock_guard<std::mutex> lock(g_launchLock);
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE stdoutRead = nullptr, childStdoutWrite = nullptr, childStdinRead = nullptr, stdinWrite = nullptr;
+    auto fail = [&](const char* step) {
+        if (!*failedStep) {
+            *failedStep = step;
+            *error = GetLastError();
+        }
+    };
+    if (!CreatePipe(&stdoutRead, &childStdoutWrite, &inherit, 0)) fail("StdoutRd CreatePipe");
+    if (stdoutRead && !SetHandleInformation(stdoutRead, HANDLE_FLAG_INHERIT, 0)) fail("Stdout SetHandleInformation");
+    if (!CreatePipe(&childStdinRead, &stdinWrite, &inherit, 0)) fail("Stdin CreatePipe");
+    if (stdinWrite && !SetHandleInformation(stdinWrite, HANDLE_FLAG_INHERIT, 0)) fail("Stdin SetHandleInformation");
+
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWNORMAL;  // for scripts that open windows
+    startup.hStdInput = childStdinRead;
+    startup.hStdOutput = childStdoutWrite;
+    startup.hStdError = childStdoutWrite;
+    PROCESS_INFORMATION process = {};
+    // CreateProcessA may write into the command line.
+    size_t length = strlen(commandLine);
+    char* line = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, length + 1));
+    memcpy(line, commandLine, length + 1);
+    BOOL started = stdoutRead && stdinWrite &&
+                   CreateProcessA(nullptr, line, nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                  workFolder && *workFolder ? workFolder : nullptr, &startup, &process);
+    if (!started) fail("CreateProcess");
+    HeapFree(GetProcessHeap(), 0, line);
+    if (started) {
+        child->processId = process.dwProcessId;
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+    }
+    // With the child's ends closed here, reading reports the end once the child
+    // (and whatever inherited its handles) has exited.
+    if (childStdoutWrite) CloseHandle(childStdoutWrite);
+    if (childStdinRead) CloseHandle(childStdinRead);
+    child->stdoutRead = stdoutRead ? ToPipe(stdoutRead) : kNoPipe;
+    child->stdinWrite = stdinWrite ? ToPipe(stdinWrite) : kNoPipe;
+    return started;
+}
+
+size_t ReadPipe(PipeHandle pipe, char* buffer, size_t cap) {
+    DWORD read = 0;
+    if (pipe == kNoPipe || !ReadFile(ToHandle(pipe), buffer, static_cast<DWORD>(cap), &read, nullptr)) return 0;
+    return read;
+}
+
+bool WritePipe(PipeHandle pipe, const char* data, size_t len, size_t* written) {
+    *written = 0;
+    while (*written < len) {
+        DWORD n = 0;
+        if (pipe == kNoPipe || !WriteFile(ToHandle(pipe), data + *written, static_cast<DWORD>(len - *written), &n,
+                                          nullptr))
+            return false;
+        *written += n;
+    }
+    return true;
+}
+
+void ClosePipe(PipeHandle pipe) {
+    if (pipe != kNoPipe) CloseHandle(ToHandle(pipe));
+}
+
+bool TerminateChild(uint32_t processId, uint32_t exitCode) {
+    HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, processId);
+    if (!process) return false;
+    BOOL ended = TerminateProcess(process, exitCode);
+    DWORD saved = GetLastError();
+    CloseHandle(process);
+    SetLastError(saved);
+    return ended != 0;
+}
+
+void ReapChild(uint32_t) {}
+
+}  // namespace plat

@@ -1,0 +1,99 @@
+#include "child_behaviours.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/platform.h"
+
+#ifndef _WIN32
+#include <dirent.h>
+#endif
+
+static std::string g_programPath;
+
+void SetTestProgramPath(const char* path) {
+    // Children start in other folders: keep the path whole.
+    bool absolute = path[0] == '/' || path[0] == '\\' || (path[0] && path[1] == ':');
+    char folder[1024] = "";
+    if (!absolute) plat::GetCurrentFolder(folder, sizeof folder);
+    g_programPath = absolute ? std::string(path) : std::string(folder) + plat::kSep + path;
+}
+
+std::string ChildCommandLine(const std::string& behaviourAndArgs) {
+    return "\"" + g_programPath + "\" --child " + behaviourAndArgs;
+}
+
+static int OpenDescriptorsAboveStderr() {
+#ifdef _WIN32
+    return 0;
+#else
+    int count = 0;
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir) return -1;
+    while (dirent* e = readdir(dir))
+        if (atoi(e->d_name) > 2 && atoi(e->d_name) != dirfd(dir)) count++;
+    closedir(dir);
+    return count;
+#endif
+}
+
+int RunChildBehaviour(int argc, char** argv) {
+    if (argc < 3 || strcmp(argv[1], "--child") != 0) return -1;
+    const char* behaviour = argv[2];
+    if (!strcmp(behaviour, "print")) {  // print ARGS... on stdout, "err" on stderr
+        for (int i = 3; i < argc; i++) printf("%s%s", i > 3 ? " " : "", argv[i]);
+        fflush(stdout);
+        fprintf(stderr, "|err");
+        return 0;
+    }
+    if (!strcmp(behaviour, "echo")) {  // answer every input line until the input ends
+        char line[256];
+        while (fgets(line, sizeof line, stdin)) {
+            line[strcspn(line, "\r\n")] = 0;
+            printf("got:[%s]", line);  // no line end: Windows would turn it into CR LF
+            fflush(stdout);
+        }
+        printf("input ended");
+        return 0;
+    }
+    if (!strcmp(behaviour, "cwd")) {
+        char folder[1024];
+        plat::GetCurrentFolder(folder, sizeof folder);
+        printf("%s", folder);
+        return 0;
+    }
+    if (!strcmp(behaviour, "fds")) {
+        printf("%d", OpenDescriptorsAboveStderr());
+        return 0;
+    }
+    if (!strcmp(behaviour, "hang")) {
+        printf("hanging");
+        fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::hours(1));
+        return 0;
+    }
+    if (!strcmp(behaviour, "flood")) {  // flood BYTES
+        long left = atol(argv[3]);
+        static char block[65536];
+        memset(block, 'x', sizeof block);
+        while (left > 0) {
+            size_t n = left > static_cast<long>(sizeof block) ? sizeof block : static_cast<size_t>(left);
+            fwrite(block, 1, n, stdout);
+            left -= static_cast<long>(n);
+        }
+        return 0;
+    }
+#ifndef _WIN32
+    if (!strcmp(behaviour, "grandchild")) {  // leaves a process that holds the output open
+        printf("started");
+        fflush(stdout);
+        return system("sleep 600");
+    }
+#endif
+    fprintf(stderr, "unknown child behaviour %s\n", behaviour);
+    return 99;
+}

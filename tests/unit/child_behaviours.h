@@ -1,0 +1,14 @@
+// The unit-test program doubles as the child that process tests start: run
+// with "--child BEHAVIOUR ARGS", it acts out that behaviour instead of testing.
+#pragma once
+
+#include <string>
+
+// The command line that starts this program as a child with the behaviour.
+std::string ChildCommandLine(const std::string& behaviourAndArgs);
+
+// Runs the behaviour named in argv when this process is such a child; returns
+// -1 when it is not.
+int RunChildBehaviour(int argc, char** argv);
+
+void SetTestProgramPath(const char* path);

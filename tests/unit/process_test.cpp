@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "child_behaviours.h"
+#include "platform/command_line.h"
+#include "platform/platform.h"
+#include "test_folder.h"
+
+namespace {
+
+std::string ReadAll(plat::PipeHandle pipe) {
+    std::string text;
+    char buffer[4096];
+    while (size_t n = plat::ReadPipe(pipe, buffer, sizeof buffer)) text.append(buffer, n);
+    return text;
+}
+
+struct Started {
+    plat::Child child;
+    bool ok;
+    const char* step = nullptr;
+    uint32_t error = 0;
+};
+
+Started Start(const std::string& behaviour, const char* folder = nullptr) {
+    Started s;
+    s.ok = plat::StartChild(ChildCommandLine(behaviour).c_str(), folder, &s.child, &s.step, &s.error);
+    return s;
+}
+
+void Finish(Started& s) {
+    plat::ClosePipe(s.child.stdinWrite);
+    plat::ClosePipe(s.child.stdoutRead);
+    plat::ReapChild(s.child.processId);
+}
+
+TEST(Child, OutputAndErrorArriveInOnePipe) {
+    Started s = Start("print hello \"two words\"");
+    ASSERT_TRUE(s.ok) << s.step << " " << s.error;
+    EXPECT_NE(s.child.processId, 0u);
+    EXPECT_EQ(ReadAll(s.child.stdoutRead), "hello two words|err");
+    Finish(s);
+}
+
+TEST(Child, InputLinesReachTheChildAndClosingItEndsTheInput) {
+    Started s = Start("echo");
+    ASSERT_TRUE(s.ok);
+    size_t written;
+    ASSERT_TRUE(plat::WritePipe(s.child.stdinWrite, "abc\n", 4, &written));
+    EXPECT_EQ(written, 4u);
+    char buffer[64];
+    size_t n = plat::ReadPipe(s.child.stdoutRead, buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer, n), "got:[abc]");
+    plat::ClosePipe(s.child.stdinWrite);
+    s.child.stdinWrite = plat::kNoPipe;
+    EXPECT_EQ(ReadAll(s.child.stdoutRead), "input ended");
+    Finish(s);
+}
+
+TEST(Child, StartsInItsWorkFolder) {
+    TestFolder folder;
+    std::string root = folder.Root();
+    root.pop_back();  // without the trailing separator, as the child reports it
+    Started s = Start("cwd", folder.Root().c_str());
+    ASSERT_TRUE(s.ok);
+    std::string reported = ReadAll(s.child.stdoutRead);
+#ifdef _WIN32
+    // Wine reports the folder in its own drive form: compare the last part only.
+    EXPECT_EQ(reported.substr(reported.rfind('\\') + 1), root.substr(root.rfind('\\') + 1));
+#else
+    EXPECT_EQ(reported, root);
+#endif
+    Finish(s);
+}
+
+TEST(Child, TerminatingEndsTheOutput) {
+    Started s = Start("hang");
+    ASSERT_TRUE(s.ok);
+    char buffer[16];
+    ASSERT_EQ(std::string(buffer, plat::ReadPipe(s.child.stdoutRead, buffer, sizeof buffer)), "hanging");
+    EXPECT_TRUE(plat::TerminateChild(s.child.processId, 1));
+    EXPECT_EQ(ReadAll(s.child.stdoutRead), "");
+    Finish(s);
+}
+
+TEST(Child, AMissingProgramFailsAtTheLaunchAndItsOutputEndsAtOnce) {
+    plat::Child child;
+    const char* step = nullptr;
+    uint32_t error = 0;
+    EXPECT_FALSE(plat::StartChild("\"no-such-program-here\" -x", nullptr, &child, &step, &error));
+    EXPECT_STREQ(step, "CreateProcess");
+    EXPECT_NE(error, 0u);
+    EXPECT_EQ(child.processId, 0u);
+    char buffer[16];
+    EXPECT_EQ(plat::ReadPipe(child.stdoutRead, buffer, sizeof buffer), 0u);
+    plat::ClosePipe(child.stdinWrite);
+    plat::ClosePipe(child.stdoutRead);
+}
+
+#ifndef _WIN32
+TEST(Child, TerminatingEndsWhatTheChildStartedToo) {
+    Started s = Start("grandchild");
+    ASSERT_TRUE(s.ok);
+    char buffer[16];
+    ASSERT_EQ(std::string(buffer, plat::ReadPipe(s.child.stdoutRead, buffer, sizeof buffer)), "started");
+    EXPECT_TRUE(plat::TerminateChild(s.child.processId, 1));
+    // The grandchild held the output open; the end arrives only because it died too.
+    EXPECT_EQ(ReadAll(s.child.stdoutRead), "");
+    Finish(s);
+}
+
+TEST(Child, PipesOfOneChildDoNotLeakIntoTheNext) {
+    // What a child inherits anyway (from whoever started the tests) is the baseline.
+    Started alone = Start("fds");
+    ASSERT_TRUE(alone.ok);
+    std::string baseline = ReadAll(alone.child.stdoutRead);
+    Finish(alone);
+
+    Started first = Start("hang");
+    ASSERT_TRUE(first.ok);
+    Started second = Start("fds");
+    ASSERT_TRUE(second.ok);
+    EXPECT_EQ(ReadAll(second.child.stdoutRead), baseline);
+    plat::TerminateChild(first.child.processId, 1);
+    Finish(first);
+    Finish(second);
+}
+#endif
+
+TEST(CommandLine, SplitsAsWindowsProgramsDo) {
+    const struct {
+        const char* line;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"\"/usr/bin/python3\" -u -W ignore \"/a b/s.py\" ", {"/usr/bin/python3", "-u", "-W", "ignore", "/a b/s.py"}},
+        {"  a\tb  ", {"a", "b"}},
+        {"\"\"", {""}},
+        {"a\\\\b \"c\\\\\" d", {"a\\\\b", "c\\", "d"}},
+        {"\"say \\\"hi\\\"\"", {"say \"hi\""}},
+        {"\"a \"\"quoted\"\" word\"", {"a \"quoted\" word"}},
+        {"x\\", {"x\\"}},
+        {"", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SplitCommandLine(c.line), c.words) << c.line;
+}
+
+}  // namespace
