@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <stdio.h>
+#include <string.h>
 
 #include "app/app_state.h"
 #include "app/gui_state.h"
@@ -9,6 +10,8 @@
 #include "app/tab_table.h"
 #include "app/timer.h"
 #include "exec/log.h"
+#include "exec/panes.h"
+#include "exec/runner.h"
 #include "exec/perf_clock.h"
 #include "resources/resource.h"
 
@@ -22,12 +25,65 @@ static HWND g_statusFields[3];
 constexpr int kStatusHeight = 25;
 constexpr int kPageTopInset = 23;  // below the tab items
 
-static void AppendToLogPane(const char* text) {
-    HWND pane = GetDlgItem(g_tabs[kTabSystem].page, IDC_LOG_PANE);
-    if (!pane) return;
-    LRESULT length = SendMessageA(pane, WM_GETTEXTLENGTH, 0, 0);
-    SendMessageA(pane, EM_SETSEL, length, length);
-    SendMessageA(pane, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
+// The close-all "X": exists from the first script tab on.
+static HWND g_closeAllButton;
+constexpr UINT kCloseTabCommand = IDC_CLOSE_BUTTON;
+
+// Clicks on the small close buttons of the tab strip. The tab is closed through
+// a posted command: closing it here would destroy the button inside its own
+// window procedure.
+static LRESULT CALLBACK CloseButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                        DWORD_PTR) {
+    if (message == WM_LBUTTONUP) {
+        PostMessageA(g_mainWindow, WM_COMMAND, MAKEWPARAM(kCloseTabCommand, 0), reinterpret_cast<LPARAM>(button));
+    } else if (message == WM_MOUSEMOVE && button != g_closeAllButton) {
+        for (int i = kFixedTabCount; i < kTabRecordCount; i++)
+            if (g_tabs[i].closeButton == button && !g_tabs[i].closeHover) {
+                g_tabs[i].closeHover = 1;
+                SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(g_buttonImages.tabCloseHot));
+                TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, button, 0};
+                TrackMouseEvent(&track);
+            }
+    } else if (message == WM_MOUSELEAVE) {
+        for (int i = kFixedTabCount; i < kTabRecordCount; i++)
+            if (g_tabs[i].closeButton == button && g_tabs[i].closeHover) {
+                g_tabs[i].closeHover = 0;
+                SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(g_buttonImages.tabClose));
+            }
+    }
+    return DefSubclassProc(button, message, wParam, lParam);
+}
+
+static HWND CreateCloseButton(const char* text, int x, int y, int width, int height, HBITMAP image) {
+    HWND button = CreateWindowExA(0, "Button", text, WS_CHILD | WS_VISIBLE | BS_BITMAP, x, y, width, height, g_tabStrip,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_CLOSE_BUTTON)), g_instance, nullptr);
+    SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(image));
+    SetWindowSubclass(button, CloseButtonProc, 0, 0);
+    return button;
+}
+
+// After tabs were inserted or removed: every record's tab rectangle, item data
+// and page id follow its index, and the close buttons sit on their tabs again.
+static void RefreshTabRecords() {
+    RECT strip;
+    GetClientRect(g_tabStrip, &strip);
+    for (int i = 0; i < kTabRecordCount; i++) {
+        TabRecord& tab = g_tabs[i];
+        tab.itemRect = {};
+        if (!tab.page) continue;
+        tab.tabIndex = static_cast<uint32_t>(i);
+        SetWindowLongPtrA(tab.page, GWLP_ID, PageControlId(i));
+        SendMessageA(g_tabStrip, TCM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&tab.itemRect));
+        TCITEMA item = {};
+        item.mask = TCIF_PARAM;
+        item.lParam = i;
+        SendMessageA(g_tabStrip, TCM_SETITEMA, i, reinterpret_cast<LPARAM>(&item));
+        if (tab.closeButton)
+            SetWindowPos(tab.closeButton, HWND_TOP, tab.itemRect.right - 15, tab.itemRect.top + 2, 0, 0,
+                         SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    if (g_closeAllButton)
+        SetWindowPos(g_closeAllButton, HWND_TOP, strip.right - 20, strip.top + 1, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void AddTab(const char* label, int index) {
@@ -39,8 +95,42 @@ void AddTab(const char* label, int index) {
     item.lParam = index;
     SendMessageA(g_tabStrip, TCM_INSERTITEMA, index, reinterpret_cast<LPARAM>(&item));
     g_tabCount++;
-    for (int i = 0; i < kTabRecordCount; i++)
-        SendMessageA(g_tabStrip, TCM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&g_tabs[i].itemRect));
+    if (g_tabCount >= 6 && !g_closeAllButton) {
+        RECT strip;
+        GetClientRect(g_tabStrip, &strip);
+        g_closeAllButton = CreateCloseButton("X", strip.right - 20, strip.top + 1, 19, 18, g_buttonImages.closeAll);
+    }
+    if (index >= kFixedTabCount) {
+        g_tabs[index].closeButton = CreateCloseButton("x", 0, 0, 15, 15, g_buttonImages.tabClose);
+        for (int i = kFixedTabCount; i < kTabRecordCount; i++)
+            if (g_tabs[i].closeButton)
+                SendMessageA(g_tabs[i].closeButton, BM_SETIMAGE, IMAGE_BITMAP,
+                             reinterpret_cast<LPARAM>(g_buttonImages.tabClose));
+        ShowWindow(g_closeAllButton, SW_SHOW);
+    }
+    RefreshTabRecords();
+}
+
+void RemoveTab(int index) {
+    if (index < kFixedTabCount || index >= kTabRecordCount || !g_tabs[index].page) return;
+    int current = g_currentTab;
+    SendMessageA(g_tabStrip, TCM_DELETEITEM, index, 0);
+    if (g_tabs[index].closeButton) DestroyWindow(g_tabs[index].closeButton);
+    DestroyWindow(g_tabs[index].page);
+    memmove(&g_tabs[index], &g_tabs[index + 1], sizeof(TabRecord) * (kTabRecordCount - 1 - index));
+    g_tabs[kTabRecordCount - 1] = TabRecord();
+    g_tabCount--;
+    RefreshTabRecords();
+    if (g_tabCount <= kFixedTabCount && g_closeAllButton) ShowWindow(g_closeAllButton, SW_HIDE);
+    // The page on show stays; closing the page on show shows the Scripts page.
+    g_currentTab = current > index ? current - 1 : current;
+    SelectTab(current == index ? kTabScripts : g_currentTab);
+}
+
+void CloseAllScriptTabs() {
+    for (int i = kTabRecordCount - 1; i >= kFixedTabCount; i--)
+        if (g_tabs[i].page) CloseRunTab(i);
+    if (g_closeAllButton) ShowWindow(g_closeAllButton, SW_HIDE);
 }
 
 // The rectangle a page takes: the tab strip's client area below the tab items.
@@ -164,7 +254,7 @@ static BOOL InitMainWindow(HWND window) {
         PostMessageA(page, kPageSetupMessage, 0, 0);
     }
     // The System page holds the log pane from here on.
-    SetLogSink(AppendToLogPane);
+    AttachLogPane();
     LogMessage("WinVer:%.2f \r\n Python %s:%s", g_settings.osMajorVersion, g_settings.pyversion, g_settings.pypath);
 
     static const char* const kLabels[kFixedTabCount] = {"Main", "Scripts", "Nothing", "Settings", "System"};

@@ -11,5 +11,11 @@ void AddTab(const char* label, int index);
 // Shows the page of tab index; indexes outside the table are refused.
 bool SelectTab(int index);
 
+// Removes a script tab and its page; the tab on show stays on show, or the
+// Scripts page when it was the one removed.
+void RemoveTab(int index);
+// Closes every script tab, the last first.
+void CloseAllScriptTabs();
+
 // Saves the main window's normal-position rectangle into the settings record.
 void SaveWindowPlacement();

@@ -10,10 +10,11 @@
 #include "app/tab_table.h"
 #include "app/timing.h"
 #include "exec/log.h"
+#include "exec/pane_input.h"
+#include "exec/panes.h"
+#include "exec/runner.h"
 #include "platform/platform.h"
 #include "resources/resource.h"
-
-constexpr int kPaneTextLimit = 640000;
 
 static int TabIndexOf(HWND page) { return GetDlgCtrlID(page) - IDC_PAGE_BASE; }
 
@@ -88,6 +89,25 @@ static void SetUpSystemPage(HWND page) {
     LogMessage("\r\n%s", TimingLine());
 }
 
+// A script page's buttons carry the hotkey names; its pane takes typed input.
+static void SetUpScriptPage(HWND page) {
+    int index = TabIndexOf(page);
+    if (index < kFixedTabCount) return;
+    const TabRecord& tab = g_tabs[index];
+    char text[300];
+    snprintf(text, sizeof text, "%s %s", g_settings.keyDebug, kRunButtonLabels[tab.debugState ? kLabelStopDebug : kLabelDebug]);
+    SetDlgItemTextA(page, IDC_DEBUG, text);
+    // The label follows the run: a fast script may have ended already.
+    const char* state = tab.slotId < 0 ? "Restart"
+                        : TheRunSlot(tab.slotId).running ? "Stop"
+                        : g_settings.editorMode ? "Start" : "Restart";
+    snprintf(text, sizeof text, "%s %s", g_settings.keyRestart, state);
+    SetDlgItemTextA(page, IDC_RESTART, text);
+    snprintf(text, sizeof text, "%s %s", g_settings.keyEdit, "Edit");
+    SetDlgItemTextA(page, IDC_EDIT, text);
+    AttachScriptPageInput(page);
+}
+
 static void SetUpPage(HWND page) {
     switch (TabIndexOf(page)) {
         case kTabMain: SetUpMainPage(page); break;
@@ -127,6 +147,9 @@ static INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
             return FALSE;
         case kPageSetupMessage:
             SetUpPage(page);
+            return TRUE;
+        case kScriptPageSetupMessage:
+            SetUpScriptPage(page);
             return TRUE;
         case WM_COMMAND:
             return HandlePageCommand(page, LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));

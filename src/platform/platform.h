@@ -9,6 +9,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <string>
+#include <vector>
+
 #if defined(_WIN32) && !defined(CORVANE_POSIX_BACKEND)
 #define CORVANE_WIN32_BACKEND 1
 #endif
@@ -67,6 +70,16 @@ uint32_t FileCreationStamp(const char* path);
 // Text files are written with the host's line ends: "\n" in data becomes "\r\n"
 // on Windows when text is true.
 bool WriteFileReplacing(const char* path, const char* data, size_t len, bool text);
+// True when path names a file that can be opened for reading; a folder is not
+// one. This is what "the file exists" means throughout the program.
+bool CanReadFile(const char* path);
+// Lists folder into names (emptied first): all subfolders except "." and "..",
+// then the files of non-zero size that are not hidden (the hidden attribute on
+// Windows), do not begin with a point and contain needle (every such file when
+// needle is null or empty); at most maxNames names in all. Each group comes in
+// the host's listing order, sorted by name on POSIX where that order is
+// arbitrary. Returns the number of names, or -1 when the folder cannot be listed.
+int ListFolder(const char* folder, const char* needle, int maxNames, std::vector<std::string>* names);
 
 // --- child processes -------------------------------------------------------------
 // A pipe end: a file descriptor or a HANDLE.
@@ -151,6 +164,10 @@ struct InterpreterLayout {
 // folders follow the installer's layout (Lib, Lib\site-packages, Scripts); on
 // other hosts they are found beside the interpreter (lib/pythonX.Y/...).
 void DescribeInterpreter(const char* pypath, InterpreterLayout* layout);
+
+// The program a shell tab runs: cmd.exe or powershell.exe on Windows, the
+// user's $SHELL (or /bin/sh) elsewhere.
+void ShellProgram(bool powershell, char* out, size_t cap);
 
 // Processors of this machine, for when NUMBER_OF_PROCESSORS does not tell.
 int ProcessorCount();

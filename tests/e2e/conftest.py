@@ -87,6 +87,8 @@ class Corvane:
         self.process = subprocess.Popen(build.program, cwd=self.base, stdout=self.log,
                                         stderr=subprocess.STDOUT, start_new_session=True)
         self.ui("wait", "30000", "window", timeout=40)
+        # The main window exists before its set-up ends; the set-up's last log line marks the end.
+        self.ui("wait", "30000", "text", 4, 1154, "contains", "showwintm", timeout=40)
 
     def ui(self, *args, check=True, timeout=30):
         """Runs one uidrive command and gives its standard output."""

@@ -24,9 +24,8 @@ static bool VersionFromName(const char* name, char* version, size_t cap) {
 // The newest lib/pythonX.Y folder of a prefix, for interpreters whose file name
 // carries no version (a venv's "python3" copy, say).
 static bool VersionFromLibFolder(const char* prefix, char* version, size_t cap) {
-    char lib[PATH_MAX];
-    snprintf(lib, sizeof lib, "%s/lib", prefix);
-    DIR* dir = opendir(lib);
+    std::string lib = std::string(prefix) + "/lib";
+    DIR* dir = opendir(lib.c_str());
     if (!dir) return false;
     unsigned bestMajor = 0, bestMinor = 0;
     while (dirent* e = readdir(dir)) {

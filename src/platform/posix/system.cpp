@@ -66,3 +66,12 @@ int ProcessorCount() {
 }
 
 }  // namespace plat
+
+namespace plat {
+
+void ShellProgram(bool /*powershell*/, char* out, size_t cap) {
+    const char* shell = getenv("SHELL");
+    snprintf(out, cap, "%s", shell && *shell ? shell : "/bin/sh");
+}
+
+}  // namespace plat

@@ -75,3 +75,11 @@ int ProcessorCount() {
 }
 
 }  // namespace plat
+
+namespace plat {
+
+void ShellProgram(bool powershell, char* out, size_t cap) {
+    snprintf(out, cap, "%s", powershell ? "powershell.exe" : "cmd.exe");
+}
+
+}  // namespace plat

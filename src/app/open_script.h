@@ -1,0 +1,10 @@
+// Opening a script in a run tab, and shell tabs.
+#pragma once
+
+// Opens the script at path in a tab of its own (or selects the tab that has
+// it) and runs it, or prepares the run only when it is opened for editing.
+// Returns the run slot, 0 when no tab is free, -1 when no slot is free.
+int OpenScript(const char* path, bool forEditing);
+
+// Opens a tab that runs the shell program (the "Cmd" and "PowerShell" buttons).
+void OpenShellTab(bool powershell);

@@ -1,0 +1,76 @@
+#include "exec/pane_input.h"
+
+#include <commctrl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "app/tab_table.h"
+#include "exec/log.h"
+#include "exec/panes.h"
+#include "exec/runner.h"
+#include "resources/resource.h"
+
+constexpr int kInputLineCapacity = 68098;
+
+static int TabOfPage(HWND page) {
+    for (int i = kFixedTabCount; i < kTabRecordCount; i++)
+        if (g_tabs[i].page == page) return i;
+    return -1;
+}
+
+// Enter sends what was typed after the last output. The typed line stays in the
+// pane as its echo (a pipe has no terminal to echo it), and the next output or
+// input starts after it.
+static bool SendTypedLine(HWND pane) {
+    int tab = TabOfPage(GetParent(pane));
+    if (tab < 0) return false;
+    int length = GetWindowTextLengthA(pane);
+    char* text = static_cast<char*>(malloc(static_cast<size_t>(length) + 1));
+    if (!text) return false;
+    GetWindowTextA(pane, text, length + 1);
+    uint32_t start = g_tabs[tab].paneLength <= static_cast<uint32_t>(length) ? g_tabs[tab].paneLength : 0;
+    const char* typed = text + start;
+    bool sent = false;
+    if (*typed) {
+        char* line = static_cast<char*>(malloc(kInputLineCapacity));
+        if (line) {
+            snprintf(line, kInputLineCapacity, "%.*s\n", kInputLineCapacity - 2, typed);
+            SendMessageA(pane, EM_SETSEL, length, length);
+            SendMessageA(pane, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>("\r\n"));
+            g_tabs[tab].paneLength = static_cast<uint32_t>(GetWindowTextLengthA(pane));
+            if (g_tabs[tab].slotId >= 0) WriteToPipe(g_tabs[tab].slotId, line);
+            free(line);
+            sent = true;
+        }
+    }
+    free(text);
+    return sent;
+}
+
+static LRESULT CALLBACK OutputPaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    if (message == WM_GETDLGCODE) return DLGC_WANTALLKEYS | DefSubclassProc(pane, message, wParam, lParam);
+    if (message == WM_CHAR && wParam == '\r' && SendTypedLine(pane)) return 0;
+    return DefSubclassProc(pane, message, wParam, lParam);
+}
+
+static LRESULT CALLBACK ArgsBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    if (message == WM_GETDLGCODE) return DLGC_WANTALLKEYS | DefSubclassProc(box, message, wParam, lParam);
+    if (message == WM_CHAR && wParam == '\r') return 0;  // no beep from a single-line edit
+    if (message == WM_KEYUP && wParam == VK_RETURN) {
+        int tab = TabOfPage(GetParent(box));
+        if (tab >= 0) {
+            ReadRunArgs(tab);
+            ToggleRun(g_tabs[tab].slotId, false);
+        }
+        return 0;
+    }
+    return DefSubclassProc(box, message, wParam, lParam);
+}
+
+void AttachScriptPageInput(HWND page) {
+    HWND pane = GetDlgItem(page, IDC_OUTPUT);
+    SendMessageA(pane, EM_SETLIMITTEXT, kPaneTextLimit, 0);
+    SetWindowSubclass(pane, OutputPaneProc, 0, 0);
+    SetWindowSubclass(GetDlgItem(page, IDC_ARGS), ArgsBoxProc, 0, 0);
+}

@@ -1,0 +1,82 @@
+#include "exec/panes.h"
+
+#include <windows.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "app/app_state.h"
+#include "app/tab_table.h"
+#include "exec/error_recognition.h"
+#include "exec/log.h"
+#include "pyenv/package_manager.h"
+#include "resources/resource.h"
+
+const char* const kRunButtonLabels[4] = {"Restart", "Stop", "Debug", "Stop Debug"};
+std::atomic<int32_t> g_lastWrittenTab{-1};
+
+int FindRunTab(int slot) {
+    for (int i = 5; i < kTabRecordCount; i++)
+        if (g_tabs[i].page && g_tabs[i].slotId == slot) return i;
+    return -1;
+}
+
+static LRESULT TextLength(HWND pane) { return SendMessageA(pane, WM_GETTEXTLENGTH, 0, 0); }
+
+// Appending replaces the empty selection at the end: one message, no copy of the pane.
+static void AppendText(HWND pane, const char* text) {
+    LRESULT length = TextLength(pane);
+    SendMessageA(pane, EM_SETSEL, length, length);
+    SendMessageA(pane, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
+}
+
+int AppendRunPane(uint32_t slot, const char* format, ...) {
+    int tab = FindRunTab(static_cast<int>(slot));
+    if (tab < 0) return 0;  // the tab was closed: the text is dropped
+    char* text = static_cast<char*>(malloc(kLogFormatBuffer));
+    if (!text) return 0;
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, kLogFormatBuffer, format, args);
+    va_end(args);
+
+    HWND pane = GetDlgItem(g_tabs[tab].page, IDC_OUTPUT);
+    if (TextLength(pane) > kPaneTrimLength) SetWindowTextA(pane, "");
+    char package[kModuleNameCapacity];
+    if (PackageToOffer(text, g_tabs[tab].label, package, sizeof package)) OpenPackage(package);
+    AppendText(pane, text);
+    free(text);
+    g_lastWrittenTab = tab;
+    g_tabs[tab].paneLength = static_cast<uint32_t>(TextLength(pane));
+    Sleep(1);
+    return 0;
+}
+
+void ClearTabPane(int tab) {
+    HWND pane = GetDlgItem(g_tabs[tab].page, IDC_OUTPUT);
+    SendMessageA(pane, EM_SETLIMITTEXT, kPaneTextLimit, 0);
+    SetWindowTextA(pane, "");
+    g_lastWrittenTab = tab;
+    g_tabs[tab].paneLength = 0;
+}
+
+int ClearRunPane(uint32_t slot) {
+    int tab = FindRunTab(static_cast<int>(slot));
+    if (tab >= 0) ClearTabPane(tab);
+    return 0;
+}
+
+int SetRunButtonLabel(int slot, int label) {
+    int tab = FindRunTab(slot);
+    if (tab < 0) return 1;
+    char text[300];
+    snprintf(text, sizeof text, "%s %s", g_settings.keyRestart, kRunButtonLabels[label]);
+    SetDlgItemTextA(g_tabs[tab].page, IDC_RESTART, text);
+    return 1;
+}
+
+static void AppendToLogPane(const char* text) {
+    if (HWND pane = GetDlgItem(g_tabs[kTabSystem].page, IDC_LOG_PANE)) AppendText(pane, text);
+}
+
+void AttachLogPane() { SetLogSink(AppendToLogPane); }
