@@ -29,11 +29,17 @@ What the user sees:
       --- script finished, exit status 0 ---
 
 * An uncaught exception prints its traceback (the debugger's own frames left
-  out) and then a post-mortem stop at the frame that raised it, announced by
+  out), then this line and a post-mortem stop at the frame that raised it::
+
       --- uncaught exception: post-mortem debugging; c, n, s or q ends the script ---
-  Any command that would resume the script ends the run instead::
+
+  Any command that would resume the script, or the end of stdin, ends the
+  run instead, with exit status 1::
 
       --- script ended by an uncaught exception, exit status 1 ---
+
+* A script that does not compile gets Python's SyntaxError message and
+  "--- script finished, exit status 1 ---"; a missing one, exit status 2.
 
 * q, or the end of stdin (Corvane closed the pipe), stops the script::
 
@@ -57,6 +63,7 @@ import bdb
 import builtins
 import importlib.machinery
 import io
+import linecache
 import os
 import pdb
 import sys
@@ -66,7 +73,7 @@ import types
 PROMPT = "(cvdb) "
 
 BANNER = """\
-Corvane debugger (pdb). Type a command after the (cvdb) prompt and press Enter.
+Corvane debugger (pdb). At each prompt type a command and press Enter:
   n  next line          s  step into          r  run until return    c  continue
   b N / b FILE:N  set a breakpoint   cl [N]  clear breakpoints   unt N  run to line N
   l / ll  list source   p EXPR / pp EXPR  print   a  arguments   display EXPR
@@ -135,6 +142,21 @@ class Debugger(pdb.Pdb):
         self.message("")  # the prompt has no newline of its own
         self.set_quit()
         return 1
+
+    def do_longlist(self, arg):
+        """longlist | ll
+        List the whole source code for the current function or frame."""
+        frame = self.curframe
+        if frame is not None and frame.f_code.co_name == "<module>":
+            # Python 3.10 numbers a module's listing from 0; list it ourselves.
+            filename = frame.f_code.co_filename
+            lines = linecache.getlines(filename, frame.f_globals)
+            if lines:
+                self._print_lines(lines, 1, self.get_file_breaks(filename), frame)
+                return
+        super().do_longlist(arg)
+
+    do_ll = do_longlist
 
     def do_run(self, arg):
         """run / restart

@@ -36,6 +36,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import warnings
 
 NAME = "qv_runccode"
 
@@ -111,7 +112,9 @@ def is_python_program(data):
     Parsing alone is not enough: a one-word note parses as a name and
     "Note: x" as an annotation, so at least one statement must do something."""
     try:
-        tree = ast.parse(data)
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore")  # SyntaxWarnings from text that is not ours
+            tree = ast.parse(data)
     except (SyntaxError, ValueError, UnicodeDecodeError, MemoryError, RecursionError):
         return False
     for statement in tree.body:

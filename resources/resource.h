@@ -118,4 +118,11 @@
 #define IDC_LOGS 5042
 #define IDC_EDITOR_HOST 1133
 #define IDC_EDITOR 1135
+
+/* The list dialog: a title, OK and Cancel; the Python version list (and later
+   the other version and option lists) make their static line and list view at
+   run time. */
+#define IDD_PYTHON_VERSION 171
+#define IDC_CHOICE_TEXT 1701
+#define IDC_CHOICE_LIST 1702
 #endif

@@ -9,10 +9,12 @@
 #include "app/open_script.h"
 #include "app/pages.h"
 #include "app/tab_table.h"
+#include "catalogue/scripts_page.h"
 #include "exec/panes.h"
 #include "exec/run_command.h"
 #include "exec/runner.h"
 #include "platform/platform.h"
+#include "pyenv/python_version_dialog.h"
 #include "resources/resource.h"
 
 // Commands that the run buttons and the hotkeys share.
@@ -40,6 +42,7 @@ static void ClearCurrentPane() {
 }
 
 INT_PTR HandleMainCommand(HWND, int id, int, HWND source) {
+    if (HandleScriptCommand(id)) return TRUE;
     switch (id) {
         case IDC_CLOSE_BUTTON:  // a tab's "x" or the close-all "X"
             for (int i = kFixedTabCount; i < kTabRecordCount; i++)
@@ -64,6 +67,9 @@ INT_PTR HandlePageCommand(HWND, int id, int code, HWND) {
         case IDC_CLEAR:
         case kClearCommand:
             ClearCurrentPane();
+            return TRUE;
+        case IDC_CHOOSE_PYTHON:
+            ShowPythonVersionDialog(g_mainWindow);
             return TRUE;
         case IDC_CMD:
             OpenShellTab(false);

@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "app/gui_state.h"
+#include "app/menus.h"
 #include "app/pages.h"
 #include "app/tab_table.h"
 #include "app/timer.h"
@@ -235,6 +236,8 @@ static BOOL InitMainWindow(HWND window) {
 
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_TAB_CLASSES};
     if (!InitCommonControlsEx(&controls)) return FALSE;
+
+    CreatePopupMenus();
 
     RECT client;
     GetClientRect(window, &client);

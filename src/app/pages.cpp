@@ -9,6 +9,7 @@
 #include "app/page_layout.h"
 #include "app/tab_table.h"
 #include "app/timing.h"
+#include "catalogue/scripts_page.h"
 #include "exec/log.h"
 #include "exec/pane_input.h"
 #include "exec/panes.h"
@@ -65,7 +66,7 @@ static void SetUpScriptsPage(HWND page) {
     HWND refresh = GetDlgItem(page, IDC_REFRESH);
     SendMessageA(refresh, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(g_buttonImages.refresh));
     SetWindowSubclass(refresh, RefreshButtonProc, 0, 0);
-    // The script lists are made by the catalogue, which is not built yet.
+    RefreshScriptLists();
     TimingMark("tab1L");
 }
 
@@ -119,6 +120,7 @@ static void SetUpPage(HWND page) {
 }
 
 static void OnPageShown(HWND page) {
+    if (TabIndexOf(page) == kTabScripts) OnScriptsPageShown();
     if (TabIndexOf(page) == kTabNothing) {
         char folder[kFolderCapacity];
         if (plat::GetCurrentFolder(folder, sizeof folder)) SetDlgItemTextA(page, IDC_DOWNLOAD_FOLDER, folder);
@@ -151,7 +153,17 @@ static INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
         case kScriptPageSetupMessage:
             SetUpScriptPage(page);
             return TRUE;
+        case WM_NOTIFY: {
+            LRESULT result = 0;
+            if (TabIndexOf(page) == kTabScripts &&
+                HandleScriptsPageNotify(reinterpret_cast<const NMHDR*>(lParam), &result)) {
+                SetWindowLongPtrA(page, DWLP_MSGRESULT, result);
+                return TRUE;
+            }
+            return FALSE;
+        }
         case WM_COMMAND:
+            if (TabIndexOf(page) == kTabScripts && HandleScriptsPageCommand(LOWORD(wParam), HIWORD(wParam))) return TRUE;
             return HandlePageCommand(page, LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
     }
     return FALSE;

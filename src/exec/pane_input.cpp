@@ -48,9 +48,26 @@ static bool SendTypedLine(HWND pane) {
     return sent;
 }
 
+// Typing goes after the output, as in a terminal, wherever the caret was
+// clicked; the output itself cannot be rubbed out.
+static bool KeepTypingAfterOutput(HWND pane, WPARAM character) {
+    int tab = TabOfPage(GetParent(pane));
+    if (tab < 0) return true;
+    DWORD start = 0, end = 0;
+    SendMessageA(pane, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    uint32_t floor = g_tabs[tab].paneLength;
+    if (start < floor) {
+        int length = GetWindowTextLengthA(pane);
+        SendMessageA(pane, EM_SETSEL, length, length);
+        start = end = static_cast<DWORD>(length);
+    }
+    return !(character == '\b' && start == end && start <= floor);
+}
+
 static LRESULT CALLBACK OutputPaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
     if (message == WM_GETDLGCODE) return DLGC_WANTALLKEYS | DefSubclassProc(pane, message, wParam, lParam);
     if (message == WM_CHAR && wParam == '\r' && SendTypedLine(pane)) return 0;
+    if (message == WM_CHAR && (wParam >= ' ' || wParam == '\b') && !KeepTypingAfterOutput(pane, wParam)) return 0;
     return DefSubclassProc(pane, message, wParam, lParam);
 }
 

@@ -5,12 +5,16 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <string>
+
 #include "app/app_state.h"
 #include "app/tab_table.h"
 #include "exec/error_recognition.h"
 #include "exec/log.h"
 #include "pyenv/package_manager.h"
 #include "resources/resource.h"
+
+constexpr size_t kPieceBytes = 67898;
 
 const char* const kRunButtonLabels[4] = {"Restart", "Stop", "Debug", "Stop Debug"};
 std::atomic<int32_t> g_lastWrittenTab{-1};
@@ -30,6 +34,22 @@ static void AppendText(HWND pane, const char* text) {
     SendMessageA(pane, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
 }
 
+// Appends to a tab's pane, emptying it first when it holds more than the trim length.
+static void AppendToPane(int tab, const char* text) {
+    HWND pane = GetDlgItem(g_tabs[tab].page, IDC_OUTPUT);
+    if (static_cast<size_t>(TextLength(pane)) > kPaneTrimLength) SetWindowTextA(pane, "");
+    AppendText(pane, text);
+    g_lastWrittenTab = tab;
+    g_tabs[tab].paneLength = static_cast<uint32_t>(TextLength(pane));
+    Sleep(1);
+}
+
+void RecognizeErrors(uint32_t slot, const char* chunk) {
+    int tab = FindRunTab(static_cast<int>(slot));
+    char package[kModuleNameCapacity];
+    if (tab >= 0 && PackageToOffer(chunk, g_tabs[tab].label, package, sizeof package)) OpenPackage(package);
+}
+
 int AppendRunPane(uint32_t slot, const char* format, ...) {
     int tab = FindRunTab(static_cast<int>(slot));
     if (tab < 0) return 0;  // the tab was closed: the text is dropped
@@ -39,17 +59,27 @@ int AppendRunPane(uint32_t slot, const char* format, ...) {
     va_start(args, format);
     vsnprintf(text, kLogFormatBuffer, format, args);
     va_end(args);
-
-    HWND pane = GetDlgItem(g_tabs[tab].page, IDC_OUTPUT);
-    if (TextLength(pane) > kPaneTrimLength) SetWindowTextA(pane, "");
-    char package[kModuleNameCapacity];
-    if (PackageToOffer(text, g_tabs[tab].label, package, sizeof package)) OpenPackage(package);
-    AppendText(pane, text);
+    RecognizeErrors(slot, text);
+    AppendToPane(tab, text);
     free(text);
-    g_lastWrittenTab = tab;
-    g_tabs[tab].paneLength = static_cast<uint32_t>(TextLength(pane));
-    Sleep(1);
     return 0;
+}
+
+void AppendRunOutput(uint32_t slot, const PaneBatch& batch) {
+    int tab = FindRunTab(static_cast<int>(slot));
+    if (tab < 0) return;
+    if (batch.EmptiesPane()) ClearTabPane(tab);
+    // In pieces of one read each, so the window stays responsive between them.
+    const std::string& text = batch.Text();
+    for (size_t at = 0; at < text.size(); at += kPieceBytes) {
+        std::string piece = text.substr(at, kPieceBytes);
+        AppendToPane(tab, piece.c_str());
+    }
+}
+
+size_t RunPaneLength(uint32_t slot) {
+    int tab = FindRunTab(static_cast<int>(slot));
+    return tab < 0 ? 0 : static_cast<size_t>(TextLength(GetDlgItem(g_tabs[tab].page, IDC_OUTPUT)));
 }
 
 void ClearTabPane(int tab) {

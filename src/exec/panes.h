@@ -5,8 +5,9 @@
 
 #include <atomic>
 
+#include "exec/pane_batch.h"
+
 constexpr int kPaneTextLimit = 640000;
-constexpr int kPaneTrimLength = 571902;  // a run pane longer than this is emptied before the next append
 
 enum RunButtonLabel { kLabelRestart = 0, kLabelStop = 1, kLabelDebug = 2, kLabelStopDebug = 3 };
 extern const char* const kRunButtonLabels[4];
@@ -20,6 +21,13 @@ int AppendRunPane(uint32_t slot, const char* format, ...)
 #endif
     ;
 int ClearRunPane(uint32_t slot);
+
+// A run's output: known errors in each chunk are recognised as it arrives
+// (RecognizeErrors); a batch of chunks is then shown at once (AppendRunOutput).
+void RecognizeErrors(uint32_t slot, const char* chunk);
+void AppendRunOutput(uint32_t slot, const PaneBatch& batch);
+// The current length of the slot's pane (0 when no tab shows the slot).
+size_t RunPaneLength(uint32_t slot);
 int SetRunButtonLabel(int slot, int label);
 
 // Empties a tab's output pane and forgets its typed input.

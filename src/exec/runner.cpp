@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/tab_table.h"
 #include "exec/log.h"
+#include "exec/pane_batch.h"
 #include "exec/panes.h"
 #include "exec/perf_clock.h"
 #include "exec/run_command.h"
@@ -34,6 +35,14 @@ static void AnnounceRunInSharedBlock(int slot) {
     }
 }
 
+// How much a reader gathers before it shows a batch: a flood is shown at least
+// every tenth of a second.
+constexpr size_t kBatchBudgetBytes = 16u << 20;
+constexpr double kBatchBudgetMs = 100;
+// A writer that is still going refills the pipe within this; a quiet one
+// gets its output shown this much later at most.
+constexpr int kBatchWaitMs = 5;
+
 struct ReaderStart {
     int slot;
     plat::PipeHandle output;
@@ -45,18 +54,36 @@ static DWORD WINAPI TabReaderThread(void* parameter) {
     delete static_cast<ReaderStart*>(parameter);
     RunSlot& slot = g_slots[start.slot];
     LogMessage("\r\n%d:%s started\r\n", slot.slotIndex, slot.commandLine);
-    while (g_running) {
+    uint32_t id = static_cast<uint32_t>(start.slot);
+    bool ended = false;
+    while (g_running && !ended) {
         if (slot.running != 1) break;  // stopped, or its tab was closed
         size_t n = plat::ReadPipe(start.output, slot.output, kReadChunkBytes);
         if (n == 0) {
-            LogMessage("\r\n%d:%s ended", slot.slotIndex, slot.commandLine);
+            ended = true;
             break;
         }
-        slot.output[n] = 0;
-        AppendRunPane(static_cast<uint32_t>(start.slot), "%s", slot.output);
-        if (strstr(slot.output, "__CVCLEARWINDOW")) ClearRunPane(static_cast<uint32_t>(start.slot));
-        Sleep(20);  // a chatty child must not flood the pane with tiny appends
+        // While more output is waiting, gather it: a flood then costs one pane
+        // update per batch, not one per read.
+        PaneBatch batch(RunPaneLength(id));
+        double batchStart = PerfMilliseconds();
+        while (true) {
+            slot.output[n] = 0;
+            RecognizeErrors(id, slot.output);
+            batch.Add(slot.output, n);
+            if (batch.BytesAdded() >= kBatchBudgetBytes || PerfMilliseconds() - batchStart > kBatchBudgetMs ||
+                !plat::WaitForPipeData(start.output, kBatchWaitMs))
+                break;
+            n = plat::ReadPipe(start.output, slot.output, kReadChunkBytes);
+            if (n == 0) {
+                ended = true;
+                break;
+            }
+        }
+        AppendRunOutput(id, batch);
+        if (!ended) Sleep(20);  // a chatty child must not flood the pane with tiny appends
     }
+    if (ended) LogMessage("\r\n%d:%s ended", slot.slotIndex, slot.commandLine);
     AppendRunPane(static_cast<uint32_t>(start.slot), "\r\n%s ended(runtime:%.1lf ms)", slot.scriptName,
                   PerfMilliseconds() - slot.startMs);
     plat::ClosePipe(start.output);

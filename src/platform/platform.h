@@ -8,8 +8,10 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #if defined(_WIN32) && !defined(CORVANE_POSIX_BACKEND)
@@ -81,6 +83,37 @@ bool CanReadFile(const char* path);
 // arbitrary. Returns the number of names, or -1 when the folder cannot be listed.
 int ListFolder(const char* folder, const char* needle, int maxNames, std::vector<std::string>* names);
 
+// One entry of a folder as the folder enumeration reports it.
+struct FolderEntry {
+    const char* name;  // valid during the visit only
+    bool isFolder;
+    // The host's hidden mark: the hidden attribute on Windows, a name that begins
+    // with "." elsewhere.
+    bool isHidden;
+    uint64_t size;     // bytes; 0 for a folder, as on Windows, and when it cannot be told
+    int64_t modified;  // last-write time, seconds since 1970 (UTC)
+};
+using FolderVisitor = bool (*)(const FolderEntry& entry, void* context);
+// Calls visit for every entry of folder, "." and ".." included, in the order
+// the file system returns them, until visit returns false. Links are followed
+// for the kind, size and time, as a file listing shows them. The enumeration
+// does not depend on the current folder once it has started, so a visit may
+// change it. False when the folder cannot be read.
+bool ForEachFolderEntry(const char* folder, FolderVisitor visit, void* context);
+// The same for any callable bool(const FolderEntry&), a capturing lambda say.
+template <typename Visit>
+bool ForEachFolderEntry(const char* folder, Visit&& visit) {
+    using Callable = typename std::remove_reference<Visit>::type;
+    return ForEachFolderEntry(
+        folder, [](const FolderEntry& entry, void* context) { return (*static_cast<Callable*>(context))(entry); },
+        &visit);
+}
+// Opens a file for reading and writing in text mode ("r+"): what the script
+// catalogue takes as "the file can be opened". A read-only file does not open,
+// also for a user whom the host would let write it anyway (root on POSIX).
+// Null on failure, with the OS error set for perror.
+FILE* OpenTextForUpdate(const char* path);
+
 // --- child processes -------------------------------------------------------------
 // A pipe end: a file descriptor or a HANDLE.
 using PipeHandle = intptr_t;
@@ -108,6 +141,9 @@ bool StartChild(const char* commandLine, const char* workFolder, Child* child, c
 // Reads what is there, waiting for at least one byte; 0 at the end of the output
 // or on a failure.
 size_t ReadPipe(PipeHandle pipe, char* buffer, size_t cap);
+// Waits up to timeoutMs for a read that would return at once (data waiting,
+// or the end); false when none came.
+bool WaitForPipeData(PipeHandle pipe, int timeoutMs);
 // Writes all of data; false on a failure (the child closed its input).
 bool WritePipe(PipeHandle pipe, const char* data, size_t len, size_t* written);
 void ClosePipe(PipeHandle pipe);
@@ -118,6 +154,13 @@ bool TerminateChild(uint32_t processId, uint32_t exitCode);
 // Collects an ended child's exit status so that it leaves no trace behind
 // (waits for it to end). Nothing to do on Windows.
 void ReapChild(uint32_t processId);
+
+// --- the desktop -----------------------------------------------------------------
+// Opens a document, folder or address with the program the desktop associates
+// with it.
+bool OpenInShell(const char* target);
+// Opens a file with the program that opens plain text, whatever its extension.
+bool OpenWithTextHandler(const char* path);
 
 // --- process and machine -----------------------------------------------------------
 // The OS major version (0 when it cannot be told).

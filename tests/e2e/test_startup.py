@@ -47,7 +47,14 @@ def test_first_start_in_an_empty_folder(build, start_corvane, tmp_path, screensh
     corvane = start_corvane(base)
     corvane.ui("wait", 10000, "text", 4, 1154, "contains", "tab4L:")
 
-    assert (base / "settings.txt").read_text().splitlines() == DEFAULT_SETTINGS
+    lines = (base / "settings.txt").read_text().splitlines()
+    pypath = lines[6].partition(":")[2]
+    assert lines[:6] + lines[7:] == DEFAULT_SETTINGS[:6] + DEFAULT_SETTINGS[7:]
+    if build.name == "linux":
+        # The first start finds the python3 on PATH.
+        assert Path(pypath).name.startswith("python3") and Path(pypath).exists()
+    else:
+        assert pypath == ""  # there is no Python inside Wine
     assert (base / "settings" / "shellcommands.txt").is_file()
     assert (base / "Scripts" / "download").is_dir()
     assert (base / "Scripts" / "Github").is_dir()

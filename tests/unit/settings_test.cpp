@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "app/key_names.h"
 #include "app/settings.h"
+#include "platform/platform.h"
 #include "test_folder.h"
 
 namespace {
@@ -21,10 +22,21 @@ protected:
         memset(&g_settings, 0, sizeof g_settings);
         g_searchFlags = {};
         snprintf(g_baseFolder, sizeof g_baseFolder, "%s", folder.Root().c_str());
+        // A recreated file takes the fallback interpreter; on Linux that may be
+        // the python3 on PATH, which these tests keep out of reach.
+        hadPath_ = plat::GetEnv("PATH", path_, sizeof path_);
+        plat::SetEnv("PATH", "");
+    }
+    void TearDown() override {
+        if (hadPath_) plat::SetEnv("PATH", path_);
     }
     std::string SettingsPath() const { return folder.Path("settings.txt"); }
 
     TestFolder folder;
+
+private:
+    bool hadPath_ = false;
+    char path_[32768];
 };
 
 // The 24 lines of a file with every value set away from its default.

@@ -546,6 +546,27 @@ int CmdGetText(const Args& args) {
     return kExitOk;
 }
 
+// Round trips of a text read, for measuring how responsive the window is while
+// it works (a user would feel these as the delay of a click).
+int CmdLatency(const Args& args) {
+    int count = static_cast<int>(ParseIndex(args[2], "COUNT"));
+    int pauseMs = args.size() > 3 ? static_cast<int>(ParseIndex(args[3], "PAUSE_MS")) : 20;
+    HWND control = NeedControl(args);
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    for (int i = 0; i < count; i++) {
+        LARGE_INTEGER before, after;
+        QueryPerformanceCounter(&before);
+        Send(control, WM_GETTEXTLENGTH);
+        QueryPerformanceCounter(&after);
+        char ms[32];
+        snprintf(ms, sizeof ms, "%.2f", (after.QuadPart - before.QuadPart) * 1000.0 / frequency.QuadPart);
+        PrintLine({ms});
+        Sleep(pauseMs);
+    }
+    return kExitOk;
+}
+
 int CmdSetText(const Args& args) {
     HWND control = NeedControl(args);
     if (Send(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(args[2])) <= 0)
@@ -847,6 +868,9 @@ const Command kCommands[] = {
      "Top-level dialogs (message boxes too) and every top-level window of the\n"
      "application: HWND PID CLASS TITLE L T R B VISIBLE."},
     {"get-text", "PAGE ID", 2, 2, CmdGetText, "The control's text as it is (WM_GETTEXT), then a newline."},
+    {"latency", "PAGE ID COUNT [PAUSE_MS]", 3, 4, CmdLatency,
+     "Asks the control for its text length COUNT times, PAUSE_MS (default 20) apart,\n"
+     "and prints each round trip in milliseconds: how long the window takes to answer."},
     {"set-text", "PAGE ID TEXT", 3, 3, CmdSetText, "Sets the control's text (WM_SETTEXT; edits notify EN_CHANGE)."},
     {"click", "PAGE ID [WAIT_MS]", 2, 3, CmdClick,
      "Clicks a button (BM_CLICK); fails if it is hidden or disabled, as a user could\n"

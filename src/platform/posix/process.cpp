@@ -3,6 +3,7 @@
 // process group of its own, so that terminating it ends what it started too.
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -87,6 +88,11 @@ size_t ReadPipe(PipeHandle pipe, char* buffer, size_t cap) {
         if (n >= 0) return static_cast<size_t>(n);
         if (errno != EINTR) return 0;
     }
+}
+
+bool WaitForPipeData(PipeHandle pipe, int timeoutMs) {
+    pollfd fd = {static_cast<int>(pipe), POLLIN, 0};
+    return poll(&fd, 1, timeoutMs) > 0;
 }
 
 bool WritePipe(PipeHandle pipe, const char* data, size_t len, size_t* written) {

@@ -76,6 +76,17 @@ size_t ReadPipe(PipeHandle pipe, char* buffer, size_t cap) {
     return read;
 }
 
+bool WaitForPipeData(PipeHandle pipe, int timeoutMs) {
+    DWORD start = GetTickCount();
+    while (true) {
+        DWORD available = 0;
+        if (!PeekNamedPipe(ToHandle(pipe), nullptr, 0, nullptr, &available, nullptr)) return true;  // the end
+        if (available > 0) return true;
+        if (static_cast<int>(GetTickCount() - start) >= timeoutMs) return false;
+        Sleep(1);
+    }
+}
+
 bool WritePipe(PipeHandle pipe, const char* data, size_t len, size_t* written) {
     *written = 0;
     while (*written < len) {

@@ -1,0 +1,67 @@
+"""The road of one run: a tab whose child is fed typed lines, stopped, restarted and closed."""
+
+import os
+import subprocess
+import time
+
+
+def click_into(corvane, page, control):
+    """A real mouse click into a control, so that real key presses go there."""
+    left, top, right, bottom = map(int, corvane.ui("screen-rect", page, control).split())
+    subprocess.run(["xdotool", "mousemove", str((left + right) // 2), str((top + bottom) // 2), "click", "1"],
+                   check=True)
+    time.sleep(0.2)
+
+
+def type_line(corvane, page, control, text):
+    click_into(corvane, page, control)
+    subprocess.run(["xdotool", "type", "--delay", "20", text], check=True)
+    subprocess.run(["xdotool", "key", "Return"], check=True)
+
+
+def test_shell_tab_runs_typed_commands_and_stops(build, start_corvane, screenshot, monkeypatch):
+    monkeypatch.setenv("SHELL", "/bin/sh")
+    corvane = start_corvane()
+    corvane.ui("select-tab", 3)
+    corvane.ui("click", 3, 1019)  # "Cmd"
+    corvane.ui("wait", 10000, "page", 5)
+    corvane.ui("wait", 10000, "text", 5, 1010, "contains", "Stop")
+
+    type_line(corvane, 5, 1007, "echo corvane-ok")
+    corvane.ui("wait", 10000, "text", 5, 1007, "contains", "corvane-ok\r\n")
+    assert "wrote 16:echo corvane-ok" in corvane.text(4, 1154)
+    screenshot(f"{build.name}-shell-tab")
+
+    corvane.ui("click", 5, 1010)  # stop
+    corvane.ui("wait", 10000, "text", 5, 1010, "equals", "F5 Restart")
+    pane = corvane.text(5, 1007)
+    assert "corvane-ok" not in pane, "a stop empties the pane"
+    assert "ended(runtime:" in pane
+
+    corvane.ui("click", 5, 1010)  # start again
+    corvane.ui("wait", 10000, "text", 5, 1010, "equals", "F5 Stop")
+    if build.name == "linux":
+        assert shell_children(corvane.process.pid), "the shell runs as Corvane's child"
+    # The tab's own "x" closes it and ends its child.
+    tab = corvane.ui("tabs").splitlines()[5].split("\t")
+    right, top = int(tab[4]), int(tab[3])
+    subprocess.run(["xdotool", "mousemove", str(right - 8), str(top + 9), "click", "1"], check=True)
+    corvane.ui("wait", 10000, "no-page", 5)
+    corvane.ui("wait", 5000, "tab", 1)  # closing the tab on show shows the Scripts page
+    assert len(corvane.ui("tabs").splitlines()) == 5
+    if build.name == "linux":
+        assert not shell_children(corvane.process.pid)
+
+
+def shell_children(pid):
+    """The /bin/sh processes in Corvane's process tree."""
+    out = subprocess.run(["ps", "-ww", "-eo", "pid,ppid,args"], capture_output=True, text=True).stdout
+    parents = {}
+    for line in out.splitlines()[1:]:
+        fields = line.split(None, 2)
+        parents[int(fields[0])] = (int(fields[1]), fields[2] if len(fields) > 2 else "")
+    def descends(p):
+        while p in parents and p != pid:
+            p = parents[p][0]
+        return p == pid
+    return [p for p, (_, args) in parents.items() if args.startswith("/bin/sh") and descends(p)]

@@ -1,0 +1,179 @@
+"""Scripts run from the Scripts page with the real python3 (the Linux build)."""
+
+import re
+import shutil
+import subprocess
+import time
+
+import pytest
+
+from conftest import ROOT
+from test_run_road import click_into, shell_children, type_line
+
+
+@pytest.fixture
+def builds_linux_only(build):
+    if build.name != "linux":
+        pytest.skip("scripts run with the real python3 in the Linux build only")
+
+
+def write(base, name, text):
+    path = base / "Scripts" / name
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text(text)
+    return path
+
+
+def row_of(corvane, name):
+    rows = corvane.ui("rows", 1, 5000).splitlines()[1:]
+    for index, row in enumerate(rows):
+        if row.split("\t")[0] == name:
+            return index
+    raise AssertionError(f"{name} is not listed: {rows}")
+
+
+def run_script(corvane, name):
+    """Right-click the script's row and choose Run from its menu; returns the new tab's index."""
+    corvane.ui("select-tab", 1)
+    corvane.ui("click", 1, 1015)  # Refresh: the test wrote new files
+    tabs_before = len(corvane.ui("tabs").splitlines())
+    left, top, right, bottom = map(int, corvane.ui("row-rect", 1, 5000, row_of(corvane, name), "label").split())
+    subprocess.run(["xdotool", "mousemove", str((left + right) // 2), str((top + bottom) // 2),
+                    "click", "1", "click", "3"], check=True)
+    corvane.ui("wait", 5000, "page", "dialog:", check=False)  # nothing to wait for on most hosts
+    time.sleep(0.3)
+    subprocess.run(["xdotool", "key", "Down", "Down", "Return"], check=True)
+    corvane.ui("wait", 10000, "page", tabs_before)
+    return tabs_before
+
+
+def wait_pane(corvane, tab, text, timeout=20000):
+    corvane.ui("wait", timeout, "text", tab, 1007, "contains", text)
+    return corvane.text(tab, 1007)
+
+
+@pytest.fixture
+def corvane(builds_linux_only, start_corvane, tmp_path):
+    # A program folder as it ships: the support scripts are in Scripts/libs.
+    base = tmp_path / "base"
+    shutil.copytree(ROOT / "dist" / "linux" / "Scripts" / "libs", base / "Scripts" / "libs")
+    instance = start_corvane(base)
+    instance.base = base
+    return instance
+
+
+def test_output_streams_into_the_pane_and_the_run_ends_with_its_runtime(corvane):
+    write(corvane.base, "slow.py", "import time\nprint('first', flush=True)\ntime.sleep(1.5)\nprint('second')\n")
+    tab = run_script(corvane, "slow.py")
+    wait_pane(corvane, tab, "first")
+    assert "second" not in corvane.text(tab, 1007), "output shows while the script still runs"
+    assert corvane.text(tab, 1010) == "F5 Stop"
+    pane = wait_pane(corvane, tab, "ended(runtime:")
+    assert re.search(r"first\s+second\s+slow\.py ended\(runtime:\d+\.\d ms\)$", pane)
+    corvane.ui("wait", 5000, "text", tab, 1010, "equals", "F5 Restart")
+
+
+def test_restart_stops_a_running_script_and_debug_runs_it_under_the_debugger(corvane):
+    script = write(corvane.base, "loop.py",
+                   "import sys, time\nprint('args', sys.argv[1:], flush=True)\ntime.sleep(60)\n")
+    tab = run_script(corvane, "loop.py")
+    wait_pane(corvane, tab, "args []")
+    corvane.ui("click", tab, 1010)  # restart while running: only stops
+    corvane.ui("wait", 10000, "text", tab, 1010, "equals", "F5 Restart")
+    pane = corvane.text(tab, 1007)
+    assert "args" not in pane and "loop.py ended(runtime:" in pane
+
+    corvane.ui("set-text", tab, 1043, "one two")
+    corvane.ui("click", tab, 1010)  # the next restart starts again, with the Args text
+    pane = wait_pane(corvane, tab, "args ['one', 'two']")
+    assert "ended(runtime:" not in pane, "a start empties the pane first"
+    corvane.ui("click", tab, 1010)
+    corvane.ui("wait", 10000, "text", tab, 1010, "equals", "F5 Restart")
+
+    corvane.ui("click", tab, 1089)  # debug
+    wait_pane(corvane, tab, "(cvdb)")
+    libs = corvane.base / "Scripts" / "libs" / "qv_debugger.py"
+    log = corvane.text(4, 1154)
+    assert f'-u -W ignore "{libs}" "{script}" started' in log  # the Args text follows on the child's command line
+    type_line(corvane, tab, 1007, "c")
+    wait_pane(corvane, tab, "args ['one', 'two']")
+
+
+def test_typed_lines_reach_the_script_and_the_clear_marker_empties_the_pane(corvane):
+    write(corvane.base, "ask.py",
+          "name = input('name? ')\nprint('hello', name)\nprint('__CVCLEARWINDOW', flush=True)\n"
+          "import time; time.sleep(0.5)\nprint('after the clear')\n")
+    tab = run_script(corvane, "ask.py")
+    wait_pane(corvane, tab, "name? ")
+    type_line(corvane, tab, 1007, "Ada")
+    pane = wait_pane(corvane, tab, "after the clear")
+    assert "hello Ada" not in pane and "__CVCLEARWINDOW" not in pane
+    assert "wrote 4:Ada" in corvane.text(4, 1154)
+
+
+def test_a_missing_module_is_offered_once(corvane):
+    write(corvane.base, "needs_cv2.py", "import cv2\n")
+    tab = run_script(corvane, "needs_cv2.py")
+    wait_pane(corvane, tab, "ended(runtime:")
+    assert "No module named 'cv2'" in corvane.text(tab, 1007)
+    assert corvane.text(4, 1154).count("open package: cv2") == 1
+
+
+def test_other_files_run_through_their_runner_and_requirements_through_pip(corvane):
+    write(corvane.base, "LOUD.PY", "print('loud', 6 * 7)\n")
+    write(corvane.base, "noext", "#!/usr/bin/env python3\nprint('no extension ran')\n")
+    write(corvane.base, "requirements.txt", "pip\n")
+    corvane.ui("select-tab", 1)
+    corvane.ui("check", 1, 1156, 1)  # "All": list every file
+    for name, expected in [("LOUD.PY", "loud 42"), ("noext", "no extension ran"),
+                           ("requirements.txt", "Requirement already satisfied: pip")]:
+        tab = run_script(corvane, name)
+        wait_pane(corvane, tab, expected, timeout=60000)
+    log = corvane.text(4, 1154)
+    assert re.search(r'"[^"]*qv_runccode\.py" "[^"]*LOUD\.PY"\s+started', log)
+    assert re.search(r'-m pip install -r "[^"]*requirements\.txt"\s+started', log)
+
+
+def test_twenty_runs_at_most_and_closing_a_tab_ends_its_child(corvane):
+    for i in range(21):
+        write(corvane.base, f"s{i:02}.py", f"import time\nprint('run {i}', flush=True)\ntime.sleep(120)\n")
+    corvane.ui("select-tab", 1)
+    corvane.ui("click", 1, 1015)
+    for i in range(21):
+        # A real click chooses the row; the Run command is what its menu item sends.
+        left, top, right, bottom = map(int, corvane.ui("row-rect", 1, 5000, row_of(corvane, f"s{i:02}.py"),
+                                                       "label").split())
+        subprocess.run(["xdotool", "mousemove", str((left + right) // 2), str((top + bottom) // 2), "click", "1"],
+                       check=True)
+        corvane.ui("post-command", "main", 5002)
+        corvane.ui("wait", 10000, "page", 5 + i)
+        corvane.ui("select-tab", 1)
+    for i in range(20):
+        wait_pane(corvane, 5 + i, f"run ")
+    assert "All 20 run slots are in use" in corvane.text(25, 1007)
+    assert len(python_children(corvane)) == 20
+
+    # Close one run's tab with its "x", on a tab the strip shows (it scrolls with so many).
+    strip_left, _, strip_right, _ = map(int, corvane.ui("screen-rect", "main", 8990).split())
+    tabs = [line.split("\t") for line in corvane.ui("tabs").splitlines()[5:]]
+    shown = [t for t in tabs if int(t[2]) >= strip_left and int(t[4]) <= strip_right - 40]
+    right, top = int(shown[0][4]), int(shown[0][3])
+    subprocess.run(["xdotool", "mousemove", str(right - 8), str(top + 9), "click", "1"], check=True)
+    corvane.ui("wait", 10000, "no-page", 25)  # the tabs after it moved down by one
+    deadline = time.time() + 10
+    while len(python_children(corvane)) != 19 and time.time() < deadline:
+        time.sleep(0.1)
+    assert len(python_children(corvane)) == 19
+
+
+def python_children(corvane):
+    out = subprocess.run(["ps", "-ww", "-eo", "pid,ppid,args"], capture_output=True, text=True).stdout
+    table = {}
+    for line in out.splitlines()[1:]:
+        fields = line.split(None, 2)
+        table[int(fields[0])] = (int(fields[1]), fields[2] if len(fields) > 2 else "")
+    def descends(p):
+        while p in table and p != corvane.process.pid:
+            p = table[p][0]
+        return p == corvane.process.pid
+    return [p for p, (_, args) in table.items() if "Scripts/s" in args and "python" in args and descends(p)]

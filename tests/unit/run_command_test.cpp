@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "exec/error_recognition.h"
+#include "exec/run_command.h"
+#include "exec/run_environment.h"
+#include "platform/platform.h"
+
+namespace {
+
+TEST(RunOptions, FollowTheFileName) {
+    const struct {
+        const char* path;
+        const char* options;
+    } cases[] = {
+        {"/s/tool.py", "-u -W ignore \"/s/tool.py\""},
+        {"/s/cached.pyc", "-u -W ignore \"/s/cached.pyc\""},
+        {"/s/requirements.txt", "-m pip install -r \"/s/requirements.txt\""},
+        {"/s/requirements.txt.old", "-m pip install -r \"/s/requirements.txt.old\""},
+        {"/s/SHOUT.PY", "\"/libs/qv_runccode.py\" \"/s/SHOUT.PY\""},
+        {"/s/noextension", "\"/libs/qv_runccode.py\" \"/s/noextension\""},
+        {"/s/x.py.bak", "\"/libs/qv_runccode.py\" \"/s/x.py.bak\""},
+        {"C:\\s\\main.c", "\"/libs/qv_runccode.py\" \"C:\\s\\main.c\""},
+    };
+    for (const auto& c : cases) {
+        char options[512];
+        ChooseRunOptions(c.path, "/libs/", options, sizeof options);
+        EXPECT_STREQ(options, c.options);
+    }
+}
+
+TEST(RunOptions, ScriptNameIsTheLastPathPartOfTheCommandLine) {
+    char line[512], name[64];
+    BuildCommandLine("/usr/bin/python3", "-u -W ignore \"/a b/tool.py\"", line, sizeof line);
+    EXPECT_STREQ(line, "\"/usr/bin/python3\" -u -W ignore \"/a b/tool.py\"");
+    ScriptNameOf(line, name, sizeof name);
+    EXPECT_STREQ(name, "tool.py");
+    ScriptNameOf("\"C:\\Py\\python.exe\" -u -W ignore \"C:\\s\\t.py\"", name, sizeof name);
+    EXPECT_STREQ(name, "t.py");
+    DebuggerCommandLine("py", "/libs/", "/s/t.py", line, sizeof line);
+    EXPECT_STREQ(line, "\"py\" -u -W ignore \"/libs/qv_debugger.py\" \"/s/t.py\"");
+}
+
+TEST(ErrorRecognition, OffersTheMissingPackage) {
+    const struct {
+        const char* chunk;
+        const char* label;
+        const char* package;  // nullptr: nothing offered
+    } cases[] = {
+        {"ModuleNotFoundError: No module named 'cv2'\n", "t.py", "cv2"},
+        {"No module named 'pkg.sub' here", "t.py", "pkg.sub"},
+        {"No module named pkg", "t.py", nullptr},
+        {"No module named ''", "t.py", nullptr},
+        {"No module named 'cv2'", "qv_libraryhelp.py", nullptr},
+        {"pytesseract.TesseractNotFoundError: tesseract is not installed", "t.py", "pytesseract"},
+        {"all is well", "t.py", nullptr},
+    };
+    for (const auto& c : cases) {
+        char package[kModuleNameCapacity];
+        bool offered = PackageToOffer(c.chunk, c.label, package, sizeof package);
+        EXPECT_EQ(offered, c.package != nullptr) << c.chunk;
+        if (c.package) {
+            EXPECT_STREQ(package, c.package) << c.chunk;
+        }
+    }
+}
+
+// Host-spelled text: "/" and ":" become the host's separators.
+std::string Host(const char* text) {
+    std::string s(text);
+    for (char& ch : s) {
+        if (ch == '/') ch = plat::kSep;
+        else if (ch == ':') ch = plat::kListSep;
+    }
+    return s;
+}
+
+TEST(RunEnvironment, KeepsOldPathEntriesWithoutPythonOnce) {
+    plat::InterpreterLayout layout = {};
+    snprintf(layout.folder, sizeof layout.folder, "%s", Host("/py/").c_str());
+    snprintf(layout.scripts, sizeof layout.scripts, "%s", Host("/py/Scripts/").c_str());
+    snprintf(layout.lib, sizeof layout.lib, "%s", Host("/py/Lib").c_str());
+    snprintf(layout.sitePackages, sizeof layout.sitePackages, "%s", Host("/py/Lib/site-packages").c_str());
+    std::string kept;
+    std::string head = Host("/py/:/py/Scripts/:/py/Lib/:/py/Lib/site-packages/:/base/Scripts/libs/:");
+
+    RunEnvironment first = BuildRunEnvironment(layout, Host("/base/").c_str(), Host("X:/Y/Python311/:Z").c_str(), kept);
+    EXPECT_EQ(first.path, head + Host("X:Z:"));
+    EXPECT_NE(first.pythonPath.find(Host("/py/Lib/site-packages:/base/Scripts/libs:")), std::string::npos);
+
+    // The next call reads back what the first set: nothing is added twice, and an
+    // entry already contained in a kept one is left out.
+    RunEnvironment second = BuildRunEnvironment(layout, Host("/base/").c_str(), (first.path + Host("/tools:Z")).c_str(), kept);
+    EXPECT_EQ(second.path.find(head), 0u);
+    EXPECT_EQ(second.path.substr(head.size()), Host("X:Z:/py/:/py/Scripts/:/py/Lib/:/py/Lib/site-packages/:/base/Scripts/libs/:/tools:"));
+}
+
+}  // namespace

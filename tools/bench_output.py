@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""Output throughput of a run tab and the window's responsiveness meanwhile.
+
+Starts the Linux build in an empty base folder, opens a shell tab, makes its
+child print 50 MB of text lines, and reports how fast that output passed through
+the tab's pane (from Enter to the end of the run) and how long the window took
+to answer text reads during the flood (median and 95th percentile).
+
+Usage: tools/bench_output.py [MEGABYTES]   (starts Xvfb when there is no display)
+"""
+
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[1]
+UIDRIVE = [str(ROOT / "tools/wine-run"), str(ROOT / "build/linux/uidrive.exe.so")]
+
+
+def ui(*args, timeout=120):
+    return subprocess.run(UIDRIVE + [str(a) for a in args], capture_output=True, text=True, check=True,
+                          timeout=timeout).stdout
+
+
+def main():
+    megabytes = int(sys.argv[1]) if len(sys.argv) > 1 else 50
+    if not os.environ.get("DISPLAY"):
+        subprocess.Popen(["Xvfb", ":58", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.environ["DISPLAY"] = ":58"
+        time.sleep(1)
+    os.environ.setdefault("WINEPREFIX", str(ROOT / "build/wineprefix"))
+    os.environ["WINEDEBUG"] = "-all"
+    os.environ["SHELL"] = "/bin/sh"
+    base = tempfile.mkdtemp()
+    corvane = subprocess.Popen([str(ROOT / "dist/linux/corvane")], cwd=base, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, start_new_session=True)
+    try:
+        ui("wait", 30000, "text", 4, 1154, "contains", "showwintm")
+        ui("select-tab", 3)
+        ui("click", 3, 1019)
+        ui("wait", 10000, "text", 5, 1010, "contains", "Stop")
+        left, top, right, bottom = map(int, ui("screen-rect", 5, 1007).split())
+        subprocess.run(["xdotool", "mousemove", str((left + right) // 2), str((top + bottom) // 2), "click", "1"])
+        line = "abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxy"
+        subprocess.run(["xdotool", "type", "--delay", "5",
+                        f'exec sh -c "yes {line} | head -c {megabytes * 1000000}"'], check=True)
+
+        latencies = []
+        def probe():
+            time.sleep(0.3)
+            out = ui("latency", 5, 1010, 100, 20)
+            latencies.extend(float(x) for x in out.split())
+        prober = threading.Thread(target=probe)
+        start = time.perf_counter()
+        subprocess.run(["xdotool", "key", "Return"], check=True)
+        prober.start()
+        ui("wait", 600000, "text", 5, 1010, "equals", "F5 Restart", timeout=700)
+        elapsed = time.perf_counter() - start
+        prober.join()
+    finally:
+        os.killpg(corvane.pid, 9)
+    latencies.sort()
+    p95 = latencies[int(len(latencies) * 0.95) - 1]
+    print(f"{megabytes} MB through the pane in {elapsed:.1f} s: {megabytes / elapsed:.1f} MB/s")
+    print(f"window answers during the flood: median {statistics.median(latencies):.1f} ms, "
+          f"95th percentile {p95:.1f} ms, worst {latencies[-1]:.1f} ms ({len(latencies)} reads)")
+
+
+if __name__ == "__main__":
+    main()
