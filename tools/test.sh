@@ -20,6 +20,6 @@ export TSAN_OPTIONS=halt_on_error=1
 for build in unit asan tsan win-x64 win-x86; do
     run "ctest $build" ctest --test-dir "build/$build" --output-on-failure
 done
-run "end-to-end" python3 -m pytest -q tests/e2e
+run "support scripts and end-to-end" python3 -m pytest -q tests/python tests/e2e
 if [ $failed = 0 ]; then echo "test: all suites passed"; else echo "test: some suites failed"; fi
 exit $failed
