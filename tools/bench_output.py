@@ -36,6 +36,8 @@ def main():
         time.sleep(1)
     os.environ.setdefault("WINEPREFIX", str(ROOT / "build/wineprefix"))
     os.environ["WINEDEBUG"] = "-all"
+    # A wineserver started from inside a captured command would hold its pipe open.
+    subprocess.run(["/usr/lib/wine/wineserver", "-p"], check=False)
     os.environ["SHELL"] = "/bin/sh"
     base = tempfile.mkdtemp()
     corvane = subprocess.Popen([str(ROOT / "dist/linux/corvane")], cwd=base, stdout=subprocess.DEVNULL,

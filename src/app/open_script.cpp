@@ -20,9 +20,15 @@ static int FirstFreeScriptTab() {
     return -1;
 }
 
-// Creates the page and the tab for a script tab at index; the tab text is the
-// label up to its first ".".
-static bool CreateScriptTab(int index, const char* path, const char* label) {
+// What a tab shows when every run slot is taken.
+static void ShowNoFreeSlot(int tab) {
+    SetDlgItemTextA(g_tabs[tab].page, IDC_OUTPUT,
+                    "All 20 run slots are in use: close a running script's tab, then press Restart here.");
+}
+
+// Creates the page of a script tab at index and fills its record; the tab
+// itself is added by ShowScriptTab.
+static bool CreateScriptPage(int index, const char* path, const char* label) {
     HWND page = CreatePage(IDD_PAGE_SCRIPT, index);
     if (!page) return false;
     TabRecord& tab = g_tabs[index];
@@ -33,17 +39,29 @@ static bool CreateScriptTab(int index, const char* path, const char* label) {
     snprintf(tab.scriptPath, sizeof tab.scriptPath, "%s", path);
     snprintf(tab.label, sizeof tab.label, "%s", label);
     LogMessage("newtab:%d,name:%s", index, tab.label);
-    char text[sizeof tab.label];
-    snprintf(text, sizeof text, "%.*s", static_cast<int>(strcspn(label, ".")), label);
-    AddTab(text, index);
-    SelectTab(index);
     return true;
 }
 
-// What a tab shows when every run slot is taken.
-static void ShowNoFreeSlot(int tab) {
-    SetDlgItemTextA(g_tabs[tab].page, IDC_OUTPUT,
-                    "All 20 run slots are in use: close a running script's tab, then press Restart here.");
+// Adds and selects the tab; its text is the label up to its first ".".
+static void ShowScriptTab(int index) {
+    const char* label = g_tabs[index].label;
+    char text[sizeof g_tabs[index].label];
+    snprintf(text, sizeof text, "%.*s", static_cast<int>(strcspn(label, ".")), label);
+    AddTab(text, index);
+    SelectTab(index);
+}
+
+// Starts the run before the tab is drawn, so the interpreter's start overlaps
+// the window work; the page exists already, so no output is lost.
+static int StartTabRun(int index, const char* program, const char* options, const char* workFolder, bool defer) {
+    int slot = AllocateRunSlot(program, options, workFolder, defer, index);
+    ShowScriptTab(index);
+    if (slot == -1) {
+        ShowNoFreeSlot(index);
+        return -1;
+    }
+    PostMessageA(g_tabs[index].page, kScriptPageSetupMessage, 0, 0);
+    return slot;
 }
 
 int OpenScript(const char* path, bool forEditing) {
@@ -55,30 +73,18 @@ int OpenScript(const char* path, bool forEditing) {
             return g_tabs[i].slotId;
         }
     int index = FirstFreeScriptTab();
-    if (index < 0 || !CreateScriptTab(index, path, FileNameOf(path))) return 0;
-
+    if (index < 0 || !CreateScriptPage(index, path, FileNameOf(path))) return 0;
     char workFolder[kFolderCapacity * 2];
     snprintf(workFolder, sizeof workFolder, "%.*s", static_cast<int>(FileNameOf(path) - path), path);
-    int slot = AllocateRunSlot(g_settings.pypath, options, workFolder, forEditing, index);
-    if (slot == -1) {
-        ShowNoFreeSlot(index);
-        return -1;
-    }
-    PostMessageA(g_tabs[index].page, kScriptPageSetupMessage, 0, 0);
-    return slot;
+    return StartTabRun(index, g_settings.pypath, options, workFolder, forEditing);
 }
 
 void OpenShellTab(bool powershell) {
     char program[kFolderCapacity];
     plat::ShellProgram(powershell, program, sizeof program);
     int index = FirstFreeScriptTab();
-    if (index < 0 || !CreateScriptTab(index, program, FileNameOf(program))) return;
+    if (index < 0 || !CreateScriptPage(index, program, FileNameOf(program))) return;
     char folder[kFolderCapacity];
     if (!plat::GetCurrentFolder(folder, sizeof folder)) folder[0] = 0;
-    int slot = AllocateRunSlot(program, "", folder, false, index);
-    if (slot == -1) {
-        ShowNoFreeSlot(index);
-        return;
-    }
-    PostMessageA(g_tabs[index].page, kScriptPageSetupMessage, 0, 0);
+    StartTabRun(index, program, "", folder, false);
 }
