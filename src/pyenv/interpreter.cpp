@@ -64,6 +64,31 @@ static std::string LayoutVersion(const std::string& path) {
     return layout.version;
 }
 
+// The interpreter a launcher on PATH stands for (a pyenv shim, say, is a shell
+// script whose layout tells nothing), asked of the interpreter itself. Empty
+// when it does not answer within a few seconds.
+static std::string AskForExecutable(const std::string& path) {
+    std::string command = "\"" + path + "\" -c \"import sys; print(sys.executable)\"";
+    plat::Child child;
+    const char* failedStep;
+    uint32_t error;
+    std::string answer;
+    if (plat::StartChild(command.c_str(), nullptr, &child, &failedStep, &error)) {
+        char buffer[1024];
+        while (plat::WaitForPipeData(child.stdoutRead, 5000)) {
+            size_t n = plat::ReadPipe(child.stdoutRead, buffer, sizeof buffer);
+            if (n == 0) break;
+            answer.append(buffer, n);
+        }
+        plat::TerminateChild(child.processId, 1);
+    }
+    plat::ClosePipe(child.stdinWrite);
+    plat::ClosePipe(child.stdoutRead);
+    plat::ReapChild(child.processId);
+    while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
+    return plat::CanReadFile(answer.c_str()) ? answer : std::string();
+}
+
 InterpreterPlaces CurrentInterpreterPlaces() {
     InterpreterPlaces places;
     places.baseFolder = g_baseFolder;
@@ -85,8 +110,16 @@ int FindFallbackInterpreterIn(const InterpreterPlaces& places) {
     }
     for (const InterpreterCandidate& candidate : candidates) {
         if (!plat::CanReadFile(candidate.path.c_str())) continue;
-        std::string version = candidate.versionText.empty() ? LayoutVersion(candidate.path) : candidate.versionText;
-        AdoptInterpreter(candidate.path.c_str(), version.c_str());
+        std::string path = candidate.path;
+        std::string version = candidate.versionText.empty() ? LayoutVersion(path) : candidate.versionText;
+        if (version.empty() && kInterpreterHost.searchesPath) {
+            std::string real = AskForExecutable(path);
+            if (!real.empty()) {
+                path = real;
+                version = LayoutVersion(path);
+            }
+        }
+        AdoptInterpreter(path.c_str(), version.c_str());
         return 1;
     }
     DebugTrace("pypath doesnt exist=%s", candidates.back().path.c_str());

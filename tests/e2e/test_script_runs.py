@@ -53,7 +53,9 @@ def wait_pane(corvane, tab, text, timeout=20000):
 
 
 @pytest.fixture
-def corvane(builds_linux_only, start_corvane, tmp_path):
+def corvane(builds_linux_only, start_corvane, tmp_path, monkeypatch):
+    # Children must get UTF-8 streams whatever the user set.
+    monkeypatch.setenv("PYTHONIOENCODING", "latin-1")
     # A program folder as it ships: the support scripts are in Scripts/libs.
     base = tmp_path / "base"
     shutil.copytree(ROOT / "dist" / "linux" / "Scripts" / "libs", base / "Scripts" / "libs")
@@ -177,3 +179,31 @@ def python_children(corvane):
             p = table[p][0]
         return p == corvane.process.pid
     return [p for p, (_, args) in table.items() if "Scripts/s" in args and "python" in args and descends(p)]
+
+
+def test_python_version_dialog_lists_the_installs_and_adopts_the_choice(corvane):
+    # A second interpreter, listed by the user: a virtual environment.
+    venv = corvane.base / "venv"
+    subprocess.run(["python3", "-m", "venv", "--without-pip", str(venv)], check=True)
+    (corvane.base / "settings" / "pythoninstalls.txt").write_text(f"{venv / 'bin'}\n")
+    corvane.ui("select-tab", 3)
+    corvane.ui("click", 3, 1004, 0)  # "Choose Python": the dialog is modal
+    corvane.ui("wait", 10000, "page", "dialog:Python Version")
+    rows = corvane.ui("rows", "dialog:Python Version", 1702).splitlines()[1:]
+    chosen = [i for i, row in enumerate(rows) if str(venv / "bin" / "python3") in row]
+    assert chosen, rows
+    assert rows[chosen[0]].startswith("Version:")
+    corvane.ui("select-row", "dialog:Python Version", 1702, chosen[0])
+    corvane.ui("click", "dialog:Python Version", 1, 0)
+    corvane.ui("wait", 10000, "no-page", "dialog:Python Version")
+    corvane.ui("wait", 5000, "text", 4, 1154, "contains", f"py loc {venv / 'bin' / 'python3'}")
+    assert (corvane.base / "settings.txt").read_text().splitlines()[6] == f"pypath:{venv / 'bin' / 'python3'}"
+
+    # Runs use the chosen interpreter, with the program's environment.
+    write(corvane.base, "where.py", "import os, sys\nprint(sys.prefix, os.environ['PYTHONIOENCODING'])\n"
+                                    "import corvane_probe\n")
+    write(corvane.base, "libs/corvane_probe.py", "print('imported from Scripts/libs')\n")
+    tab = run_script(corvane, "where.py")
+    pane = wait_pane(corvane, tab, "ended(runtime:")
+    assert f"{venv} utf-8" in pane
+    assert "imported from Scripts/libs" in pane

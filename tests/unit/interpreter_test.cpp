@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <string>
@@ -408,6 +411,26 @@ TEST_F(InterpreterTest, PathIsTheLastResortAndIsListedWithItsLayoutVersion) {
     EXPECT_EQ(SearchInstallsIn(PlacesIn(folder, searchPath), &found), 2);
     EXPECT_EQ(Entries(found),
               (std::vector<std::pair<std::string, std::string>>{{own37, "3.7"}, {python3, "3.12"}}));
+}
+
+TEST_F(InterpreterTest, ALauncherOnPathIsReplacedByTheInterpreterItStandsFor) {
+    TestFolder folder;
+    std::string python3 = MakeFakePrefix(folder, "real");
+    std::string real = ParentOf(python3) + "/python3.12";
+    // A launcher whose own layout tells nothing, as a pyenv shim is.
+    MakeFile(folder, "shims/python3", "#!/bin/sh\necho '" + real + "'\n");
+    std::string shim = folder.Path("shims/python3");
+    ASSERT_EQ(chmod(shim.c_str(), 0755), 0);
+    EXPECT_EQ(FindFallbackInterpreterIn(PlacesIn(folder, ParentOf(shim))), 1);
+    EXPECT_EQ(std::string(g_settings.pypath), real);
+    EXPECT_STREQ(g_settings.pyversion, "3.12");
+
+    // One that does not answer is taken as it is.
+    MakeFile(folder, "mute/python3", "#!/bin/sh\nexit 1\n");
+    std::string mute = folder.Path("mute/python3");
+    ASSERT_EQ(chmod(mute.c_str(), 0755), 0);
+    EXPECT_EQ(FindFallbackInterpreterIn(PlacesIn(folder, ParentOf(mute))), 1);
+    EXPECT_EQ(std::string(g_settings.pypath), mute);
 }
 #endif
 
