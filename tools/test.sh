@@ -18,7 +18,7 @@ run() {  # run LABEL COMMAND...: runs one suite, remembering a failure
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1
 for build in unit asan tsan win-x64 win-x86; do
-    run "ctest $build" ctest --test-dir "build/$build" --output-on-failure
+    run "ctest $build" ctest --test-dir "${CORVANE_OUT:-$here}/build/$build" --output-on-failure
 done
 run "support scripts and end-to-end" python3 -m pytest -q tests/python tests/e2e
 if [ $failed = 0 ]; then echo "test: all suites passed"; else echo "test: some suites failed"; fi

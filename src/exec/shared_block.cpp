@@ -1,11 +1,18 @@
 #include "exec/shared_block.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include "exec/log.h"
 #include "platform/platform.h"
 
 static SharedBlock* g_block;
+
+const char* SharedBlockName() {
+    static char name[128];
+    if (!name[0] && !plat::GetEnv("CORVANE_BLOCK_NAME", name, sizeof name)) snprintf(name, sizeof name, "%s", kSharedBlockName);
+    return name;
+}
 
 SharedBlock* CreateSharedBlock(const char* name) {
     plat::SharedMemory memory = plat::CreateSharedMemory(name, sizeof(SharedBlock));

@@ -11,6 +11,8 @@ from pathlib import Path
 import pytest
 
 ROOT = Path(__file__).resolve().parents[2]
+# Where the builds are: $CORVANE_OUT, as tools/build.sh put them.
+OUT = Path(os.environ.get("CORVANE_OUT", ROOT))
 WINE_RUN = str(ROOT / "tools" / "wine-run")
 
 
@@ -26,12 +28,12 @@ class Build:
 
 
 BUILDS = {
-    "linux": Build("linux", [str(ROOT / "dist/linux/corvane")],
-                   [WINE_RUN, str(ROOT / "build/linux/uidrive.exe.so")], True),
-    "win-x64": Build("win-x64", [WINE_RUN, str(ROOT / "dist/windows-x64/corvane.exe")],
-                     [WINE_RUN, str(ROOT / "build/win-x64/uidrive.exe")], False),
-    "win-x86": Build("win-x86", [WINE_RUN, str(ROOT / "dist/windows-x86/corvane32.exe")],
-                     [WINE_RUN, str(ROOT / "build/win-x86/uidrive.exe")], False),
+    "linux": Build("linux", [str(OUT / "dist/linux/corvane")],
+                   [WINE_RUN, str(OUT / "build/linux/uidrive.exe.so")], True),
+    "win-x64": Build("win-x64", [WINE_RUN, str(OUT / "dist/windows-x64/corvane.exe")],
+                     [WINE_RUN, str(OUT / "build/win-x64/uidrive.exe")], False),
+    "win-x86": Build("win-x86", [WINE_RUN, str(OUT / "dist/windows-x86/corvane32.exe")],
+                     [WINE_RUN, str(OUT / "build/win-x86/uidrive.exe")], False),
 }
 
 
@@ -60,7 +62,7 @@ def environment(tmp_path_factory):
     xvfb = subprocess.Popen(["Xvfb", f":{display}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.environ["DISPLAY"] = f":{display}"
-    os.environ.setdefault("WINEPREFIX", str(ROOT / "build" / "wineprefix"))
+    os.environ.setdefault("WINEPREFIX", str(OUT / "build" / "wineprefix"))
     os.environ["WINEDEBUG"] = "-all"
     deadline = time.time() + 10
     while not Path(f"/tmp/.X11-unix/X{display}").exists():
@@ -135,7 +137,7 @@ def start_corvane(tmp_path, build):
 @pytest.fixture
 def screenshot():
     """Saves the whole screen to build/e2e-shots/NAME.png for a person to look at."""
-    folder = ROOT / "build" / "e2e-shots"
+    folder = OUT / "build" / "e2e-shots"
     folder.mkdir(parents=True, exist_ok=True)
 
     def take(name):

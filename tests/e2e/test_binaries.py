@@ -4,11 +4,11 @@ import struct
 
 import pytest
 
-from conftest import ROOT
+from conftest import OUT
 
 PROGRAMS = {
-    "win-x64": (ROOT / "dist/windows-x64/corvane.exe", 0x8664, 0x20B),  # AMD64, PE32+
-    "win-x86": (ROOT / "dist/windows-x86/corvane32.exe", 0x14C, 0x10B),  # i386, PE32
+    "win-x64": (OUT / "dist/windows-x64/corvane.exe", 0x8664, 0x20B),  # AMD64, PE32+
+    "win-x86": (OUT / "dist/windows-x86/corvane32.exe", 0x14C, 0x10B),  # i386, PE32
 }
 RT_MANIFEST = 24
 IMAGE_SUBSYSTEM_WINDOWS_GUI = 2

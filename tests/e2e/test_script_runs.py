@@ -7,7 +7,7 @@ import time
 
 import pytest
 
-from conftest import ROOT
+from conftest import OUT
 from test_run_road import click_into, shell_children, type_line
 
 
@@ -58,7 +58,7 @@ def corvane(builds_linux_only, start_corvane, tmp_path, monkeypatch):
     monkeypatch.setenv("PYTHONIOENCODING", "latin-1")
     # A program folder as it ships: the support scripts are in Scripts/libs.
     base = tmp_path / "base"
-    shutil.copytree(ROOT / "dist" / "linux" / "Scripts" / "libs", base / "Scripts" / "libs")
+    shutil.copytree(OUT / "dist" / "linux" / "Scripts" / "libs", base / "Scripts" / "libs")
     instance = start_corvane(base)
     instance.base = base
     return instance

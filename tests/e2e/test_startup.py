@@ -1,6 +1,7 @@
 """Start-up in a base folder, the main window's frame and its pages, on every GUI build."""
 
 import mmap
+import os
 import re
 import struct
 from pathlib import Path
@@ -66,7 +67,7 @@ def test_first_start_in_an_empty_folder(build, start_corvane, tmp_path, screensh
     screenshot(f"{build.name}-main")
 
     if build.has_posix_block:
-        check_shared_block(Path("/dev/shm/VelmarMap"))
+        check_shared_block(Path("/dev/shm") / os.environ.get("CORVANE_BLOCK_NAME", "VelmarMap"))
     assert corvane.close() is not None
 
 
