@@ -87,13 +87,16 @@ int RunChildBehaviour(int argc, char** argv) {
         }
         return 0;
     }
-#ifndef _WIN32
     if (!strcmp(behaviour, "grandchild")) {  // leaves a process that holds the output open
         printf("started");
         fflush(stdout);
-        return system("sleep 600");
-    }
+        // Through the shell, which hands the grandchild our output.
+        std::string command = ChildCommandLine("hang");
+#ifdef _WIN32
+        command = "\"" + command + "\"";  // cmd /c drops one pair of outer quotes
 #endif
+        return system(command.c_str());
+    }
     fprintf(stderr, "unknown child behaviour %s\n", behaviour);
     return 99;
 }

@@ -99,17 +99,36 @@ TEST(Child, AMissingProgramFailsAtTheLaunchAndItsOutputEndsAtOnce) {
     plat::ClosePipe(child.stdoutRead);
 }
 
-#ifndef _WIN32
+// The output up to its end, or "<no end>" when it is still open after timeoutMs.
+std::string ReadToEnd(plat::PipeHandle pipe, int timeoutMs) {
+    std::string text;
+    char buffer[4096];
+    while (plat::WaitForPipeData(pipe, timeoutMs)) {
+        size_t n = plat::ReadPipe(pipe, buffer, sizeof buffer);
+        if (n == 0) return text;
+        text.append(buffer, n);
+    }
+    return text + "<no end>";
+}
+
 TEST(Child, TerminatingEndsWhatTheChildStartedToo) {
     Started s = Start("grandchild");
     ASSERT_TRUE(s.ok);
-    char buffer[16];
-    ASSERT_EQ(std::string(buffer, plat::ReadPipe(s.child.stdoutRead, buffer, sizeof buffer)), "started");
+    std::string seen;
+    char buffer[64];
+    while (seen.find("hanging") == std::string::npos && plat::WaitForPipeData(s.child.stdoutRead, 10000)) {
+        size_t n = plat::ReadPipe(s.child.stdoutRead, buffer, sizeof buffer);
+        if (n == 0) break;
+        seen.append(buffer, n);
+    }
+    ASSERT_EQ(seen, "startedhanging");  // the grandchild runs and holds the output open
     EXPECT_TRUE(plat::TerminateChild(s.child.processId, 1));
-    // The grandchild held the output open; the end arrives only because it died too.
-    EXPECT_EQ(ReadAll(s.child.stdoutRead), "");
+    // The end arrives only because the grandchild ended too.
+    EXPECT_EQ(ReadToEnd(s.child.stdoutRead, 10000), "");
     Finish(s);
 }
+
+#ifndef _WIN32
 
 TEST(Child, PipesOfOneChildDoNotLeakIntoTheNext) {
     // What a child inherits anyway (from whoever started the tests) is the baseline.

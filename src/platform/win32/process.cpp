@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include <map>
 #include <mutex>
 
 #include "platform/platform.h"
@@ -15,6 +16,33 @@ namespace {
 // the same moment never hand each other's pipes to their children (which would
 // keep a pipe open after its own child ended).
 std::mutex g_launchLock;
+
+// Each child runs in a job of its own, so that terminating it ends whatever it
+// started too (a process tree, as a process group is elsewhere).
+std::mutex g_jobsLock;
+std::map<uint32_t, HANDLE> g_jobs;
+
+HANDLE TakeJob(uint32_t processId) {
+    std::lock_guard<std::mutex> lock(g_jobsLock);
+    auto it = g_jobs.find(processId);
+    if (it == g_jobs.end()) return nullptr;
+    HANDLE job = it->second;
+    g_jobs.erase(it);
+    return job;
+}
+
+// Puts a suspended child into a new job, then lets it run: it cannot start
+// anything outside the job before it is in it.
+void RunInOwnJob(const PROCESS_INFORMATION& process) {
+    HANDLE job = CreateJobObjectA(nullptr, nullptr);
+    if (job && AssignProcessToJobObject(job, process.hProcess)) {
+        std::lock_guard<std::mutex> lock(g_jobsLock);
+        g_jobs[process.dwProcessId] = job;
+    } else if (job) {
+        CloseHandle(job);
+    }
+    ResumeThread(process.hThread);
+}
 
 PipeHandle ToPipe(HANDLE h) { return reinterpret_cast<PipeHandle>(h); }
 HANDLE ToHandle(PipeHandle p) { return reinterpret_cast<HANDLE>(p); }
@@ -52,12 +80,13 @@ bool StartChild(const char* commandLine, const char* workFolder, Child* child, c
     char* line = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, length + 1));
     memcpy(line, commandLine, length + 1);
     BOOL started = stdoutRead && stdinWrite &&
-                   CreateProcessA(nullptr, line, nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                   CreateProcessA(nullptr, line, nullptr, nullptr, TRUE, CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr,
                                   workFolder && *workFolder ? workFolder : nullptr, &startup, &process);
     if (!started) fail("CreateProcess");
     HeapFree(GetProcessHeap(), 0, line);
     if (started) {
         child->processId = process.dwProcessId;
+        RunInOwnJob(process);
         CloseHandle(process.hProcess);
         CloseHandle(process.hThread);
     }
@@ -104,6 +133,11 @@ void ClosePipe(PipeHandle pipe) {
 }
 
 bool TerminateChild(uint32_t processId, uint32_t exitCode) {
+    {
+        std::lock_guard<std::mutex> lock(g_jobsLock);
+        auto it = g_jobs.find(processId);
+        if (it != g_jobs.end() && TerminateJobObject(it->second, exitCode)) return true;
+    }
     HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, processId);
     if (!process) return false;
     BOOL ended = TerminateProcess(process, exitCode);
@@ -113,6 +147,9 @@ bool TerminateChild(uint32_t processId, uint32_t exitCode) {
     return ended != 0;
 }
 
-void ReapChild(uint32_t) {}
+// The child's job goes with it; processes it left behind are not touched.
+void ReapChild(uint32_t processId) {
+    if (HANDLE job = TakeJob(processId)) CloseHandle(job);
+}
 
 }  // namespace plat
