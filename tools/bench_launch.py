@@ -19,14 +19,10 @@ import tempfile
 import time
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parents[1]
-UIDRIVE = [str(ROOT / "tools/wine-run"), str(ROOT / "build/linux/uidrive.exe.so")]
+sys.path.insert(0, str(Path(__file__).resolve().parent / "bench"))
+from harness import OUT, prepare, start_corvane, ui  # noqa: E402
+
 SCRIPT = "import time\nprint('t=%.6f' % time.time(), flush=True)\ntime.sleep(30)\n"
-
-
-def ui(*args, timeout=60):
-    return subprocess.run(UIDRIVE + [str(a) for a in args], capture_output=True, text=True, check=True,
-                          timeout=timeout).stdout
 
 
 def printed_time(text):
@@ -48,24 +44,14 @@ def baseline(interpreter, script, rounds):
 
 def main():
     rounds = int(sys.argv[1]) if len(sys.argv) > 1 else 10
-    if not os.environ.get("DISPLAY"):
-        subprocess.Popen(["Xvfb", ":59", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.environ["DISPLAY"] = ":59"
-        time.sleep(1)
-    os.environ.setdefault("WINEPREFIX", str(ROOT / "build/wineprefix"))
-    os.environ["WINEDEBUG"] = "-all"
-    # A wineserver started from inside a captured command would hold its pipe open.
-    subprocess.run(["/usr/lib/wine/wineserver", "-p"], check=False)
+    prepare(":59")
     base = Path(tempfile.mkdtemp())
-    shutil.copytree(ROOT / "dist/linux/Scripts/libs", base / "Scripts/libs")
+    shutil.copytree(OUT / "dist/linux/Scripts/libs", base / "Scripts/libs")
     script = base / "Scripts" / "first.py"
     script.write_text(SCRIPT)
-    corvane = subprocess.Popen([str(ROOT / "dist/linux/corvane")], cwd=base, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL, start_new_session=True)
+    corvane = start_corvane(base)
     through_program = []
     try:
-        ui("wait", 30000, "text", 4, 1154, "contains", "showwintm")
         interpreter = (base / "settings.txt").read_text().splitlines()[6].partition(":")[2]
         for _ in range(rounds):
             ui("select-tab", 1)

@@ -18,32 +18,16 @@ import threading
 import time
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parents[1]
-UIDRIVE = [str(ROOT / "tools/wine-run"), str(ROOT / "build/linux/uidrive.exe.so")]
-
-
-def ui(*args, timeout=120):
-    return subprocess.run(UIDRIVE + [str(a) for a in args], capture_output=True, text=True, check=True,
-                          timeout=timeout).stdout
+sys.path.insert(0, str(Path(__file__).resolve().parent / "bench"))
+from harness import prepare, start_corvane, ui  # noqa: E402
 
 
 def main():
     megabytes = int(sys.argv[1]) if len(sys.argv) > 1 else 50
-    if not os.environ.get("DISPLAY"):
-        subprocess.Popen(["Xvfb", ":58", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.environ["DISPLAY"] = ":58"
-        time.sleep(1)
-    os.environ.setdefault("WINEPREFIX", str(ROOT / "build/wineprefix"))
-    os.environ["WINEDEBUG"] = "-all"
-    # A wineserver started from inside a captured command would hold its pipe open.
-    subprocess.run(["/usr/lib/wine/wineserver", "-p"], check=False)
+    prepare(":58")
     os.environ["SHELL"] = "/bin/sh"
-    base = tempfile.mkdtemp()
-    corvane = subprocess.Popen([str(ROOT / "dist/linux/corvane")], cwd=base, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL, start_new_session=True)
+    corvane = start_corvane(tempfile.mkdtemp())
     try:
-        ui("wait", 30000, "text", 4, 1154, "contains", "showwintm")
         ui("select-tab", 3)
         ui("click", 3, 1019)
         ui("wait", 10000, "text", 5, 1010, "contains", "Stop")

@@ -15,26 +15,14 @@ import tempfile
 import time
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parents[1]
-PROGRAM = ROOT / "dist" / "linux" / "corvane"
+sys.path.insert(0, str(Path(__file__).resolve().parent / "bench"))
+from harness import PROGRAM, ROOT, prepare  # noqa: E402
 
 
 def build_waiter(folder):
     waiter = folder / "xmapwait"
     subprocess.run(["cc", "-O2", "-o", str(waiter), str(ROOT / "tools/bench/xmapwait.c"), "-lX11"], check=True)
     return waiter
-
-
-def start_display():
-    if os.environ.get("DISPLAY"):
-        return None
-    display = ":57"
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.environ["DISPLAY"] = display
-    while not Path("/tmp/.X11-unix/X57").exists():
-        time.sleep(0.05)
-    return xvfb
 
 
 def one_start(waiter, base):
@@ -54,19 +42,12 @@ def one_start(waiter, base):
 
 def main():
     runs = int(sys.argv[1]) if len(sys.argv) > 1 else 15
-    if not PROGRAM.exists():
-        raise SystemExit("build the Linux program first: tools/build.sh linux")
-    xvfb = start_display()
-    os.environ.setdefault("WINEPREFIX", str(ROOT / "build" / "wineprefix"))
-    os.environ["WINEDEBUG"] = "-all"
-    subprocess.run(["/usr/lib/wine/wineserver", "-p"], check=False)
+    prepare(":57")
     with tempfile.TemporaryDirectory() as scratch:
         scratch = Path(scratch)
         waiter = build_waiter(scratch)
         one_start(waiter, tempfile.mkdtemp(dir=scratch))  # warm the prefix and the file cache
         times = [one_start(waiter, tempfile.mkdtemp(dir=scratch)) for _ in range(runs)]
-    if xvfb:
-        xvfb.terminate()
     print(f"start-up to main window shown: median {statistics.median(times):.0f} ms "
           f"(min {min(times):.0f}, max {max(times):.0f}, {runs} runs)")
 

@@ -19,16 +19,18 @@ static void Emit(const char* text) {
         ConsoleTrace("%s", text);
 }
 
+std::unique_ptr<char[]> FormatText(const char* format, va_list args) {
+    std::unique_ptr<char[]> text(new char[kLogFormatBuffer]);  // large: on the heap, not the stack
+    vsnprintf(text.get(), kLogFormatBuffer, format, args);
+    return text;
+}
+
 int LogMessage(const char* format, ...) {
-    // Reader threads log too: the buffer is per call, on the heap because it is large.
-    char* text = static_cast<char*>(malloc(kLogFormatBuffer));
-    if (!text) return 0;
     va_list args;
     va_start(args, format);
-    vsnprintf(text, kLogFormatBuffer, format, args);
+    std::unique_ptr<char[]> text = FormatText(format, args);
     va_end(args);
-    Emit(text);
-    free(text);
+    Emit(text.get());
     return 0;
 }
 

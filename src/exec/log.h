@@ -8,6 +8,14 @@
 // Formatting buffer of one log call; longer texts are cut.
 constexpr int kLogFormatBuffer = 68304;
 
+#include <stdarg.h>
+
+#include <memory>
+
+// printf-style text formatted into a buffer of its own (cut at
+// kLogFormatBuffer bytes), for the logging calls that reader threads make too.
+std::unique_ptr<char[]> FormatText(const char* format, va_list args);
+
 using LogSink = void (*)(const char* text);
 void SetLogSink(LogSink sink);
 

@@ -53,15 +53,12 @@ void RecognizeErrors(uint32_t slot, const char* chunk) {
 int AppendRunPane(uint32_t slot, const char* format, ...) {
     int tab = FindRunTab(static_cast<int>(slot));
     if (tab < 0) return 0;  // the tab was closed: the text is dropped
-    char* text = static_cast<char*>(malloc(kLogFormatBuffer));
-    if (!text) return 0;
     va_list args;
     va_start(args, format);
-    vsnprintf(text, kLogFormatBuffer, format, args);
+    std::unique_ptr<char[]> text = FormatText(format, args);
     va_end(args);
-    RecognizeErrors(slot, text);
-    AppendToPane(tab, text);
-    free(text);
+    RecognizeErrors(slot, text.get());
+    AppendToPane(tab, text.get());
     return 0;
 }
 

@@ -79,6 +79,21 @@ def environment(tmp_path_factory):
     xvfb.wait(timeout=10)
 
 
+def descendants(pid, matches):
+    """Processes below pid whose command line satisfies matches(args)."""
+    out = subprocess.run(["ps", "-ww", "-eo", "pid,ppid,args"], capture_output=True, text=True).stdout
+    table = {}
+    for line in out.splitlines()[1:]:
+        fields = line.split(None, 2)
+        table[int(fields[0])] = (int(fields[1]), fields[2] if len(fields) > 2 else "")
+
+    def below(p):
+        while p in table and p != pid:
+            p = table[p][0]
+        return p == pid
+    return [p for p, (_, args) in table.items() if p != pid and matches(args) and below(p)]
+
+
 class Corvane:
     """One running Corvane and the driver that talks to it."""
 

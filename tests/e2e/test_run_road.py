@@ -1,8 +1,9 @@
 """The road of one run: a tab whose child is fed typed lines, stopped, restarted and closed."""
 
-import os
 import subprocess
 import time
+
+from conftest import descendants
 
 
 def click_into(corvane, page, control):
@@ -55,13 +56,4 @@ def test_shell_tab_runs_typed_commands_and_stops(build, start_corvane, screensho
 
 def shell_children(pid):
     """The /bin/sh processes in Corvane's process tree."""
-    out = subprocess.run(["ps", "-ww", "-eo", "pid,ppid,args"], capture_output=True, text=True).stdout
-    parents = {}
-    for line in out.splitlines()[1:]:
-        fields = line.split(None, 2)
-        parents[int(fields[0])] = (int(fields[1]), fields[2] if len(fields) > 2 else "")
-    def descends(p):
-        while p in parents and p != pid:
-            p = parents[p][0]
-        return p == pid
-    return [p for p, (_, args) in parents.items() if args.startswith("/bin/sh") and descends(p)]
+    return descendants(pid, lambda args: args.startswith("/bin/sh"))

@@ -7,8 +7,8 @@ import time
 
 import pytest
 
-from conftest import OUT
-from test_run_road import click_into, shell_children, type_line
+from conftest import OUT, descendants
+from test_run_road import type_line
 
 
 @pytest.fixture
@@ -169,16 +169,7 @@ def test_twenty_runs_at_most_and_closing_a_tab_ends_its_child(corvane):
 
 
 def python_children(corvane):
-    out = subprocess.run(["ps", "-ww", "-eo", "pid,ppid,args"], capture_output=True, text=True).stdout
-    table = {}
-    for line in out.splitlines()[1:]:
-        fields = line.split(None, 2)
-        table[int(fields[0])] = (int(fields[1]), fields[2] if len(fields) > 2 else "")
-    def descends(p):
-        while p in table and p != corvane.process.pid:
-            p = table[p][0]
-        return p == corvane.process.pid
-    return [p for p, (_, args) in table.items() if "Scripts/s" in args and "python" in args and descends(p)]
+    return descendants(corvane.process.pid, lambda args: "python" in args and "Scripts/s" in args)
 
 
 def test_python_version_dialog_lists_the_installs_and_adopts_the_choice(corvane):

@@ -1,0 +1,46 @@
+"""What the benchmarks share: a display, the project's Wine prefix, the GUI
+driver and a Corvane started in a base folder of its own."""
+
+import os
+import subprocess
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+OUT = Path(os.environ.get("CORVANE_OUT", ROOT))
+PROGRAM = OUT / "dist" / "linux" / "corvane"
+UIDRIVE = [str(ROOT / "tools" / "wine-run"), str(OUT / "build" / "linux" / "uidrive.exe.so")]
+
+
+def prepare(display=":57"):
+    """A display (Xvfb when none is set) and a warm wineserver for the program."""
+    if not PROGRAM.exists():
+        raise SystemExit("build the Linux program first: tools/build.sh linux")
+    if not os.environ.get("DISPLAY"):
+        subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.environ["DISPLAY"] = display
+        while not Path(f"/tmp/.X11-unix/X{display[1:]}").exists():
+            time.sleep(0.05)
+    os.environ.setdefault("WINEPREFIX", str(OUT / "build" / "wineprefix"))
+    os.environ["WINEDEBUG"] = "-all"
+    # A wineserver started from inside a captured command would hold its pipe open.
+    subprocess.run(["/usr/lib/wine/wineserver", "-p"], check=False)
+
+
+def ui(*args, timeout=120):
+    """Runs one GUI-driver command and gives its output."""
+    return subprocess.run(UIDRIVE + [str(a) for a in args], capture_output=True, text=True, check=True,
+                          timeout=timeout).stdout
+
+
+def start_corvane(base):
+    """Starts the program in base and waits until its window is set up."""
+    process = subprocess.Popen([str(PROGRAM)], cwd=base, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               start_new_session=True)
+    ui("wait", 30000, "text", 4, 1154, "contains", "showwintm")
+    return process
+
+
+def click(x, y, button=1):
+    subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", str(button)], check=True)
