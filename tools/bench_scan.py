@@ -11,7 +11,7 @@ times, as the median of several runs after a warm-up run:
   - the listing of the folder of 2,500.
 Targets: scan and text filter within 2x of the floor; the listing under 150 ms.
 
-Usage: tools/bench_scan.py [RUNS]   (builds an optimised core in build/bench)
+Usage: tools/bench_scan.py [RUNS]   (builds an optimised core in $CORVANE_OUT/build/bench)
 """
 
 import random
@@ -19,8 +19,10 @@ import subprocess
 import sys
 from pathlib import Path
 
+import os
+
 ROOT = Path(__file__).resolve().parents[1]
-BUILD = ROOT / "build" / "bench"
+BUILD = Path(os.environ.get("CORVANE_OUT", ROOT)) / "build" / "bench"
 TREES = BUILD / "trees"
 TREE_VERSION = "1"  # bump when the generator changes, so old trees are remade
 

@@ -6,6 +6,7 @@
 #   unit     unit and POSIX integration tests (g++)
 #   asan     the same tests with AddressSanitizer and UndefinedBehaviorSanitizer
 #   tsan     the same tests with ThreadSanitizer
+#   fuzz     libFuzzer targets of the file readers (clang, AddressSanitizer)
 #
 # Everything goes under $CORVANE_OUT (default: the checkout), so that several
 # working copies of the builds can live side by side.
@@ -15,6 +16,17 @@ out=${CORVANE_OUT:-$here}
 cd "$here"
 builds=("$@")
 [ ${#builds[@]} -gt 0 ] || builds=(linux win-x64 win-x86 unit asan tsan)
+
+# The fuzz targets: each reader with what it needs, built by clang directly.
+build_fuzz() {
+    local dir="$out/build/fuzz" flags=(-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc -I.
+                                       -DCORVANE_POSIX_BACKEND=1)
+    mkdir -p "$dir"
+    clang++ "${flags[@]}" tests/fuzz/run_history_fuzz.cpp src/exec/run_history.cpp -o "$dir/run_history_fuzz"
+    clang++ "${flags[@]}" tests/fuzz/shell_history_fuzz.cpp src/catalogue/shell_history.cpp \
+        src/platform/posix/*.cpp src/platform/compose_path.cpp src/platform/command_line.cpp -lpthread -lrt \
+        -o "$dir/shell_history_fuzz"
+}
 
 for build in "${builds[@]}"; do
     args=()
@@ -28,6 +40,7 @@ for build in "${builds[@]}"; do
         unit)    args=(-DCMAKE_BUILD_TYPE=Debug) ;;
         asan)    args=(-DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=address) ;;
         tsan)    args=(-DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=thread) ;;
+        fuzz)    echo "== build fuzz"; build_fuzz; continue ;;
         *) echo "build.sh: unknown build '$build'" >&2; exit 2 ;;
     esac
     echo "== build $build"

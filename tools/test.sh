@@ -20,6 +20,15 @@ export TSAN_OPTIONS=halt_on_error=1
 for build in unit asan tsan win-x64 win-x86; do
     run "ctest $build" ctest --test-dir "${CORVANE_OUT:-$here}/build/$build" --output-on-failure
 done
+# The file readers under libFuzzer and AddressSanitizer, 30 seconds each,
+# starting from the corpus a previous run left behind.
+run "build fuzz" tools/build.sh fuzz
+for target in run_history shell_history; do
+    corpus="${CORVANE_OUT:-$here}/build/fuzz/corpus-$target"
+    mkdir -p "$corpus"
+    run "fuzz $target" "${CORVANE_OUT:-$here}/build/fuzz/${target}_fuzz" -max_total_time=30 -max_len=20000 \
+        -print_final_stats=0 "$corpus"
+done
 run "support scripts and end-to-end" python3 -m pytest -q tests/python tests/e2e
 if [ $failed = 0 ]; then echo "test: all suites passed"; else echo "test: some suites failed"; fi
 exit $failed

@@ -1,5 +1,6 @@
 // Commands from the main window and the pages.
 #include <windows.h>
+#include <commctrl.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -8,13 +9,22 @@
 #include "app/main_window.h"
 #include "app/open_script.h"
 #include "app/pages.h"
+#include "app/keyboard_driver.h"
+#include "app/menus.h"
+#include "app/settings_page.h"
 #include "app/tab_table.h"
+#include "catalogue/github_import.h"
 #include "catalogue/scripts_page.h"
+#include "catalogue/website.h"
+#include "exec/capture_threads.h"
 #include "exec/panes.h"
 #include "exec/run_command.h"
+#include "exec/run_history_list.h"
+#include "exec/run_logs.h"
 #include "exec/runner.h"
+#include "online/login.h"
 #include "platform/platform.h"
-#include "pyenv/python_version_dialog.h"
+#include "pyenv/package_manager.h"
 #include "resources/resource.h"
 
 // Commands that the run buttons and the hotkeys share.
@@ -41,19 +51,98 @@ static void ClearCurrentPane() {
     ClearTabPane(g_currentTab);
 }
 
+// The package menu's items act on the selected row of the list it was shown for.
+static void OpenChosenPackage(int command) {
+    HWND list = PackageMenuList();
+    int row = list ? ListView_GetNextItem(list, -1, LVNI_SELECTED) : -1;
+    if (row < 0) return;
+    char name[513] = "";
+    ListView_GetItemText(list, row, 0, name, sizeof name);
+    OpenPackageHelp(command, name);
+}
+
+// The folder of a path: up to its last separator (either spelling).
+static void OpenFolderOf(const char* path) {
+    const char* end = strrchr(path, '\\');
+    const char* slash = strrchr(path, '/');
+    if (!end || (slash && slash > end)) end = slash;
+    if (!end) return;
+    char folder[kFolderCapacity * 2];
+    snprintf(folder, sizeof folder, "%.*s", static_cast<int>(end - path + 1), path);
+    plat::OpenInShell(folder);
+}
+
+static void OpenSitePackages() {
+    plat::InterpreterLayout layout;
+    plat::DescribeInterpreter(g_settings.pypath, &layout);
+    plat::OpenInShell(layout.sitePackages);
+}
+
+// The Main page's search box filters the website's script list.
+static void FilterWebsiteList(HWND page) {
+    char typed[301];
+    GetDlgItemTextA(page, IDC_WEB_SEARCH, typed, sizeof typed);
+    for (char* c = typed; *c; c++)
+        if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
+    if (SetWebsiteFilter(typed)) RefreshWebsiteList();
+}
+
+static void ImportRepository(HWND page) {
+    char address[600];
+    GetDlgItemTextA(page, IDC_REPO_ADDRESS, address, sizeof address);
+    ImportGithubRepository(address);
+}
+
 INT_PTR HandleMainCommand(HWND, int id, int, HWND source) {
     if (HandleScriptCommand(id)) return TRUE;
     switch (id) {
+        case kSysexecCommand:  // the listener has requests waiting
+            ServeSysexecRequests();
+            return TRUE;
+        case kCloseAllCommand:
+            CloseAllScriptTabs();
+            return TRUE;
         case IDC_CLOSE_BUTTON:  // a tab's "x" or the close-all "X"
             for (int i = kFixedTabCount; i < kTabRecordCount; i++)
                 if (g_tabs[i].page && g_tabs[i].closeButton == source) return CloseRunTab(i), TRUE;
             if (source && GetDlgCtrlID(source) == IDC_CLOSE_BUTTON) CloseAllScriptTabs();
             return TRUE;
+        case kShellTabCommand:
+            OpenShellTab();
+            return TRUE;
+        case 5012:  // the package menu: Re-Install, Open Folder/View, Module.info, Google, Edit, Pypi Online Help
+        case 5013:
+        case 5018:
+        case 5021:
+        case 5022:
+        case 5034:
+            OpenChosenPackage(id);
+            return TRUE;
+        case 5031:  // Open Folder (package lists)
+            OpenSitePackages();
+            return TRUE;
+        case 5032:  // Open Folder (run history): the current tab's script folder
+            if (CurrentIsScriptTab()) OpenFolderOf(g_tabs[g_currentTab].scriptPath);
+            return TRUE;
+        case 5037:
+            RunWebsiteScript();
+            return TRUE;
+        case 5038:
+            GotoWebsiteScriptFolder();
+            return TRUE;
+        case 5039:
+            OpenWebsiteForum();
+            return TRUE;
     }
-    return FALSE;
+    return id >= 5001 && id <= 5045;  // the rest of the menu range does nothing
 }
 
-INT_PTR HandlePageCommand(HWND, int id, int code, HWND) {
+INT_PTR HandlePageCommand(HWND page, int id, int code, HWND) {
+    if (page == g_tabs[kTabSettings].page && HandleSettingsPageCommand(page, id, code)) return TRUE;
+    if (id == IDC_WEB_SEARCH) {  // every notification of the Main page's search box
+        FilterWebsiteList(page);
+        return TRUE;
+    }
     if (code != BN_CLICKED) return FALSE;
     switch (id) {
         case IDC_RESTART:
@@ -68,14 +157,41 @@ INT_PTR HandlePageCommand(HWND, int id, int code, HWND) {
         case kClearCommand:
             ClearCurrentPane();
             return TRUE;
-        case IDC_CHOOSE_PYTHON:
-            ShowPythonVersionDialog(g_mainWindow);
+        case IDC_LOGS:
+        case kLogsCommand:
+            if (CurrentIsScriptTab() && g_tabs[g_currentTab].slotId >= 0) ShowRunLogs(g_tabs[g_currentTab].slotId % 20);
             return TRUE;
-        case IDC_CMD:
-            OpenShellTab(false);
+        case IDC_LISTENER:
+            StartSysexecListener();
             return TRUE;
-        case IDC_POWERSHELL:
-            OpenShellTab(true);
+        case IDC_PYTHON_HELP:
+            StartPythonHelp();
+            return TRUE;
+        case IDC_LIBRARY_HELP:
+            StartLibraryHelp("");
+            return TRUE;
+        case IDC_DELETE_SCRIPT:  // the Delete key, posted to the Scripts page by the timer
+            return HandleScriptCommand(id);
+        case IDC_EDIT:
+            if (CurrentIsScriptTab()) plat::OpenWithTextHandler(g_tabs[g_currentTab].scriptPath);
+            return TRUE;
+        case IDC_LOGON:
+            ShowLoginDialog(g_tabs[kTabScripts].page);
+            return TRUE;
+        case IDC_MAIN_REFRESH:
+            RequestLogin();
+            return TRUE;
+        case IDC_DOWNLOAD:
+            ImportRepository(page);
+            return TRUE;
+        case IDC_REVIEW:
+            ReviewGithubImport();
+            return TRUE;
+        case IDC_INSTALL_DRIVER:
+            InstallKeyboardDriver();
+            return TRUE;
+        case IDC_REMOVE_DRIVER:
+            RemoveKeyboardDriver();
             return TRUE;
     }
     return FALSE;

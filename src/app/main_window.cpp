@@ -321,6 +321,9 @@ static INT_PTR CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam,
                 return TRUE;
             }
             return FALSE;
+        case WM_ACTIVATEAPP:
+            SetProgramInFront(wParam != FALSE);
+            return FALSE;
         case WM_SIZE:
             if (g_tabStrip) LayoutMainWindow(LOWORD(lParam), HIWORD(lParam));
             return TRUE;
@@ -329,11 +332,16 @@ static INT_PTR CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam,
             return TRUE;
         case WM_COMMAND:
             return HandleMainCommand(window, LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
-        case WM_CLOSE:
+        case WM_CLOSE: {
             SaveWindowPlacement();
             SaveSettings();
+            TimerCost cost = TimerCostSoFar();
+            ConsoleTrace("timer: %llu ticks, %.4f ms per tick, longest %.3f ms\n",
+                         static_cast<unsigned long long>(cost.ticks),
+                         cost.ticks ? cost.milliseconds / static_cast<double>(cost.ticks) : 0.0, cost.longest);
             PostQuitMessage(0);
             return TRUE;
+        }
     }
     return FALSE;
 }

@@ -23,9 +23,18 @@ const MenuTable kMenus[kMenuCount] = {
       {"Open Folder", 5045},
       {"Goto Folder", 5044}}},
     {{{"New Folder", 5006}, {"Delete", 5007}, {"Open Folder", 5010}}},
+    {{{"Re-Install", 5012},
+      {"Module.info", 5018},
+      {"Edit", 5022},
+      {"Pypi Online Help", 5034},
+      {"Google", 5021},
+      {"Open Folder", 5013}}},
+    {{{"View", 5013}}},
+    {{{"Close All", 1155}}},
 };
 
 HMENU g_menus[kMenuCount];
+HWND g_packageMenuList;
 
 }  // namespace
 
@@ -43,3 +52,10 @@ void ShowPopupMenu(PopupMenu menu) {
     SetForegroundWindow(g_mainWindow);  // so the menu closes when the user clicks elsewhere
     TrackPopupMenu(g_menus[menu], TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, g_mainWindow, nullptr);
 }
+
+void ShowPackageMenu(PopupMenu menu, HWND list) {
+    g_packageMenuList = list;
+    ShowPopupMenu(menu);
+}
+
+HWND PackageMenuList() { return g_packageMenuList; }

@@ -5,13 +5,18 @@
 #include <string.h>
 
 #include "app/app_state.h"
+#include "app/gui_state.h"
 #include "app/main_window.h"
 #include "app/pages.h"
 #include "app/tab_table.h"
+#include "editor/editor.h"
 #include "exec/log.h"
 #include "exec/panes.h"
 #include "exec/run_command.h"
+#include "exec/run_history_list.h"
 #include "exec/runner.h"
+#include "installers/installers.h"
+#include "pyenv/interpreter.h"
 #include "resources/resource.h"
 
 static int FirstFreeScriptTab() {
@@ -65,6 +70,10 @@ static int StartTabRun(int index, const char* program, const char* options, cons
 }
 
 int OpenScript(const char* path, bool forEditing) {
+    if (g_interpreterReady != 1) {
+        CheckInterpreterVersion();
+        if (g_interpreterReady != 1) ShowInstallersDialog(g_mainWindow);
+    }
     char options[2 * kFolderCapacity + 64];
     ChooseRunOptions(path, g_libsFolder, options, sizeof options);
     for (int i = kFixedTabCount; i < kTabRecordCount; i++)
@@ -74,14 +83,18 @@ int OpenScript(const char* path, bool forEditing) {
         }
     int index = FirstFreeScriptTab();
     if (index < 0 || !CreateScriptPage(index, path, FileNameOf(path))) return 0;
+    if (g_settings.editorMode && g_tabs[index].editorHeight == 0) CreateTabEditor(index);
     char workFolder[kFolderCapacity * 2];
     snprintf(workFolder, sizeof workFolder, "%.*s", static_cast<int>(FileNameOf(path) - path), path);
-    return StartTabRun(index, g_settings.pypath, options, workFolder, forEditing);
+    int slot = StartTabRun(index, g_settings.pypath, options, workFolder, forEditing);
+    if (slot >= 0) RecordTabRun(index, slot);
+    return slot;
 }
 
-void OpenShellTab(bool powershell) {
-    char program[kFolderCapacity];
-    plat::ShellProgram(powershell, program, sizeof program);
+char g_shellProgram[300];
+
+void OpenShellTab() {
+    const char* program = g_shellProgram;
     int index = FirstFreeScriptTab();
     if (index < 0 || !CreateScriptPage(index, program, FileNameOf(program))) return;
     char folder[kFolderCapacity];

@@ -26,7 +26,7 @@ const Rule kRules[] = {
     {kMain, IDC_WEB_SEARCH, Fixed(10), Fixed(90), Fixed(115), Fixed(20)},
     {kMain, IDC_WEB_SEARCH_BUTTON, Fixed(135), Fixed(90), Fixed(100), Fixed(20)},
     {kMain, IDC_WEB_RESULTS, Fixed(245), Fixed(90), Fixed(190), Fixed(20)},
-    {kNothing, IDC_GITHUB_LABEL, FromRight(200), Fixed(5), Fixed(200), Fixed(20)},
+    {kNothing, IDC_GITHUB_LABEL, FromRight(200), Fixed(5), Fixed(125), Fixed(20)},  // clear of Review
     {kNothing, IDC_REPO_ADDRESS, FromRight(200), Fixed(25), Fixed(125), Fixed(20)},
     {kNothing, IDC_DOWNLOAD, FromRight(70), Fixed(25), Fixed(70), Fixed(20)},
     {kNothing, IDC_REVIEW, FromRight(70), Fixed(5), Fixed(70), Fixed(20)},

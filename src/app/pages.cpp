@@ -6,15 +6,21 @@
 
 #include "app/app_state.h"
 #include "app/gui_state.h"
+#include "app/keyboard_driver.h"
 #include "app/page_layout.h"
+#include "app/settings_page.h"
 #include "app/tab_table.h"
 #include "app/timing.h"
 #include "catalogue/scripts_page.h"
+#include "catalogue/website.h"
 #include "exec/log.h"
 #include "exec/pane_input.h"
 #include "exec/panes.h"
+#include "exec/run_history_list.h"
 #include "exec/runner.h"
+#include "online/login.h"
 #include "platform/platform.h"
+#include "pyenv/inventory.h"
 #include "resources/resource.h"
 
 static int TabIndexOf(HWND page) { return GetDlgCtrlID(page) - IDC_PAGE_BASE; }
@@ -55,10 +61,13 @@ static LRESULT CALLBACK RefreshButtonProc(HWND button, UINT message, WPARAM wPar
 }
 
 static void SetUpMainPage(HWND page) {
-    // Logging in and the website's script list come with the online services.
-    if (g_settings.userName[0] == 0 || strcmp(g_settings.userName, "guest") == 0)
+    if (g_settings.userName[0] == 0 || strcmp(g_settings.userName, "guest") == 0) {
         SetDlgItemTextA(page, IDC_WELCOME,
                         "Welcome Guest.  Click Logon in the bottom right to access your apps from the website");
+        RefreshWebsiteList();
+    } else {
+        RequestLogin();
+    }
     TimingMark("tab0L");
 }
 
@@ -79,13 +88,16 @@ static void SetUpNothingPage(HWND page) {
 static void SetUpSettingsPage(HWND page) {
     CheckDlgButton(page, IDC_SHOW_CPU, g_settings.showCpu ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(page, IDC_EDITOR_MODE, g_settings.editorMode ? BST_CHECKED : BST_UNCHECKED);
+    FillLibraryLists();
     SetDlgItemTextA(page, IDC_PACKAGE_RESULTS, "Results");
+    AttachPackageSearchKeys(page);
     TimingMark("tab3L");
 }
 
 static void SetUpSystemPage(HWND page) {
     TimingMark("tab4S");
     SendDlgItemMessageA(page, IDC_LOG_PANE, EM_SETLIMITTEXT, kPaneTextLimit, 0);
+    CreateRunHistoryList(page);
     TimingMark("tab4L");
     LogMessage("\r\n%s", TimingLine());
 }
@@ -121,6 +133,12 @@ static void SetUpPage(HWND page) {
 
 static void OnPageShown(HWND page) {
     if (TabIndexOf(page) == kTabScripts) OnScriptsPageShown();
+    static bool driverChecked;
+    if (TabIndexOf(page) == kTabSystem && !driverChecked) {
+        driverChecked = true;
+        CheckKeyboardDriverStatus();
+    }
+    if (TabIndexOf(page) == kTabSystem) RefreshRunHistoryMarks();
     if (TabIndexOf(page) == kTabNothing) {
         char folder[kFolderCapacity];
         if (plat::GetCurrentFolder(folder, sizeof folder)) SetDlgItemTextA(page, IDC_DOWNLOAD_FOLDER, folder);
@@ -160,6 +178,13 @@ static INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
                 SetWindowLongPtrA(page, DWLP_MSGRESULT, result);
                 return TRUE;
             }
+            if (TabIndexOf(page) == kTabSystem &&
+                HandleRunHistoryNotify(reinterpret_cast<const NMHDR*>(lParam), &result)) {
+                SetWindowLongPtrA(page, DWLP_MSGRESULT, result);
+                return TRUE;
+            }
+            if (TabIndexOf(page) == kTabMain && HandleWebsiteListNotify(reinterpret_cast<const NMHDR*>(lParam)))
+                return TRUE;
             return FALSE;
         }
         case WM_COMMAND:

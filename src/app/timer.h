@@ -1,4 +1,28 @@
+// The 10 ms timer: deferred work that other threads ask for, the progress bar,
+// the transfer status, the CPU meter and the hotkeys.
 #pragma once
 
-// Starts the 10 ms timer that polls hotkeys and deferred work.
+#include <windows.h>
+#include <stdint.h>
+
+#include <atomic>
+
+// Starts the timer (once, with the main window).
 void StartTimer();
+
+// Whether one of the program's windows is in front, kept from activation
+// messages so that the 10 ms poll need not ask the window system each tick.
+void SetProgramInFront(bool inFront);
+
+// Requests the timer carries out on the user-interface thread.
+extern std::atomic<HWND> g_focusRequest;         // a window to give the keyboard focus
+extern std::atomic<int32_t> g_refreshPending;    // 1: refresh the script lists
+
+// The timer's own work per tick, for the idle benchmark: ticks run and the
+// milliseconds they took, since start.
+struct TimerCost {
+    uint64_t ticks;
+    double milliseconds;
+    double longest;  // the slowest tick
+};
+TimerCost TimerCostSoFar();

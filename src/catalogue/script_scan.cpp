@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "catalogue/import_scan.h"
+#include "catalogue/line_pieces.h"
 #include "exec/log.h"
 
 // The tables' storage is zero-initialised static storage: nothing writes to it
@@ -22,9 +24,6 @@ ScriptSearchState g_scriptSearch;
 namespace {
 
 constexpr int kPathCapacity = 1024;
-// Lines are read in pieces of at most this many characters; the pieces of an
-// over-long line count as lines.
-constexpr size_t kLinePieceLength = 399;
 constexpr int kDescriptionLineLimit = 200;  // lines examined while no description is found
 constexpr size_t kDescriptionRoomForComments = 6;
 constexpr size_t kScanPathLimit = 260;  // a name and its folder's text longer than this are not scanned
@@ -76,51 +75,6 @@ void AppendRecord(ScriptTable& table, const plat::FolderEntry& entry, const Fold
 }
 
 // --- the description reader ------------------------------------------------------
-
-using LinePiece = char[kLinePieceLength + 1];
-
-// Hands out a file's lines as fgets with room for 399 characters would: a
-// line, or the next piece of an over-long one. The file is read in blocks,
-// which spares a call into stdio per line. Text mode on Windows hands "\r\n"
-// over as "\n"; folding it here too gives the same descriptions from the same
-// file on every host.
-class LinePieceReader {
-public:
-    explicit LinePieceReader(FILE* file) : file_(file) {}
-
-    bool Next(LinePiece& line) {
-        size_t length = 0;
-        while (length < kLinePieceLength) {
-            if (at_ == end_ && !Refill()) break;
-            size_t available = std::min(kLinePieceLength - length, end_ - at_);
-            const char* newline = static_cast<const char*>(memchr(block_ + at_, '\n', available));
-            size_t taken = newline ? static_cast<size_t>(newline - (block_ + at_)) + 1 : available;
-            memcpy(line + length, block_ + at_, taken);
-            length += taken;
-            at_ += taken;
-            if (newline) break;
-        }
-        if (length == 0) return false;
-        line[length] = 0;
-        if (length >= 2 && line[length - 2] == '\r' && line[length - 1] == '\n') {
-            line[length - 2] = '\n';
-            line[length - 1] = 0;
-        }
-        return true;
-    }
-
-private:
-    bool Refill() {
-        at_ = 0;
-        end_ = fread(block_, 1, sizeof block_, file_);
-        return end_ > 0;
-    }
-
-    FILE* file_;
-    char block_[8192];
-    size_t at_ = 0;
-    size_t end_ = 0;
-};
 
 // Within one line the last marker tested wins; a later line overrides.
 void NoteGuiKind(const char* line, uint32_t* kind) {
@@ -179,6 +133,25 @@ bool TakeComments(LinePieceReader& lines, LinePiece& line, char* description) {
         if (!lines.Next(line)) return false;
     }
     return true;
+}
+
+// The description and GUI kind from a script's lines.
+void ReadDescriptionLines(LinePieceReader& lines, ScriptRecord* record) {
+    LinePiece line;
+    bool found = false;
+    int examined = 0;
+    // Once the description is found the counting stops: the rest of the file
+    // is still read, for the GUI-kind markers.
+    for (bool more = lines.Next(line); more && examined < kDescriptionLineLimit; more = lines.Next(line)) {
+        NoteGuiKind(line, &record->guiKind);
+        if (found) continue;
+        if (const char* marker = strstr(line, kDescriptionMark)) {
+            found = TakeDescriptionLine(marker, record->description);
+            continue;
+        }
+        if (!TakeComments(lines, line, record->description)) break;
+        examined++;
+    }
 }
 
 // --- listing ---------------------------------------------------------------------
@@ -275,6 +248,7 @@ void ScanSubfolder(TreeScan& scan, const char* name, int depth) {
         ScanFolder(scan, depth + 1);
         scan.path[parentLength] = 0;
         DescribeFolder(scan.path, &scan.where);
+        LoadFolderRequirements();  // the parent's scripts go on
         // The folder the scan stood in is gone: what is left of it cannot be
         // reached by its names any more.
         if (!plat::SetCurrentFolder(scan.path)) scan.stopped = true;
@@ -290,6 +264,7 @@ void ScanFolder(TreeScan& scan, int depth) {
         LogMessage("what!! %s", scan.path);
         return;
     }
+    LoadFolderRequirements();
     plat::ForEachFolderEntry(".", [&](const plat::FolderEntry& entry) {
         if (!IsScannedEntry(entry, scan.where)) return true;
         if (!entry.isFolder) {
@@ -364,39 +339,39 @@ void ReadDescription(const char* path, ScriptRecord* record) {
         return;
     }
     LinePieceReader lines(file);
-    LinePiece line;
-    bool found = false;
-    int examined = 0;
-    // Once the description is found the counting stops: the rest of the file
-    // is still read, for the GUI-kind markers.
-    for (bool more = lines.Next(line); more && examined < kDescriptionLineLimit; more = lines.Next(line)) {
-        NoteGuiKind(line, &record->guiKind);
-        if (found) continue;
-        if (const char* marker = strstr(line, kDescriptionMark)) {
-            found = TakeDescriptionLine(marker, record->description);
-            continue;
-        }
-        if (!TakeComments(lines, line, record->description)) break;
-        examined++;
-    }
+    ReadDescriptionLines(lines, record);
     fclose(file);
 }
 
 void AddScript(const plat::FolderEntry& entry, ScriptRecord* record) {
     CopyCut(record->name, entry.name);
     record->size = static_cast<uint32_t>(std::min<uint64_t>(entry.size, UINT32_MAX));
-    ReadDescription(entry.name, record);
+    // The description reader reads at least the first 200 lines: the import
+    // scanner rides along instead of opening the file a second time.
+    if (FILE* file = plat::OpenTextForUpdate(entry.name)) {
+        ImportLineWatcher imports = {record, 0};
+        LinePieceReader lines(file, ImportLineWatcher::Observe, &imports);
+        ReadDescriptionLines(lines, record);
+        fclose(file);
+        TakeRequirements(record);
+    } else {
+        ReadDescription(entry.name, record);  // reports why it cannot be opened
+        ScanImports(entry.name, record);      // a read-only script still tells its imports
+    }
+    AddImportsToList(*record);
 }
 
 // --- listing, scan, filter, search -----------------------------------------------
 
 int ListOpenFolder(bool listAll) {
+    g_importList.Clear();
     g_viewTable.Clear();
     g_folderList.Clear();
     char path[kPathCapacity];
     if (!plat::GetCurrentFolder(path, sizeof path)) return 0;
     FolderTexts where;
     DescribeFolder(path, &where);
+    LoadFolderRequirements();
     // Folders and scripts come from one enumeration: each list keeps the
     // enumeration's order, as two passes would give it, for half the work.
     plat::ForEachFolderEntry(".", [&](const plat::FolderEntry& entry) {

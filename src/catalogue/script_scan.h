@@ -41,8 +41,7 @@ struct ScriptRecord {
     char dir[kScriptTextWidth];          // full path of that folder, no trailing separator
     char description[kScriptTextWidth];  // from the description reader
     // The modules the script imports and the versions its folder's
-    // requirements ask for. The import scanner fills them; until it exists they
-    // stay empty.
+    // requirements ask for (see import_scan.h).
     char imports[kImportSlots][kImportNameWidth];
     char importVersions[kImportVersionSlots][kImportVersionWidth];
     uint32_t importCount;
@@ -154,13 +153,14 @@ bool IsListedFolder(const char* name);
 // description and kind 0.
 void ReadDescription(const char* path, ScriptRecord* record);
 // Fills a record from a file of the current folder: its name, its size (as the
-// enumeration just read it), and its description. The import slots are left to
-// the import scanner.
+// enumeration just read it), its imports and its description; adds its modules
+// to the program-wide import list. The versions come from the folder
+// requirements that LoadFolderRequirements read last (see import_scan.h).
 void AddScript(const plat::FolderEntry& entry, ScriptRecord* record);
 
 // --- listing, scan, filter, search -------------------------------------------
-// Rebuilds the folder list and the view table from the current folder; the
-// scripts come newest first. Returns the number of scripts listed.
+// Rebuilds the folder list, the view table and the import list from the
+// current folder; the scripts come newest first. Returns the number of scripts listed.
 int ListOpenFolder(bool listAll);
 
 struct ScanLimits {

@@ -5,10 +5,13 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "app/app_state.h"
 #include "app/tab_table.h"
+#include "catalogue/shell_history.h"
 #include "exec/log.h"
 #include "exec/panes.h"
 #include "exec/runner.h"
+#include "platform/platform.h"
 #include "resources/resource.h"
 
 constexpr int kInputLineCapacity = 68098;
@@ -17,6 +20,28 @@ static int TabOfPage(HWND page) {
     for (int i = kFixedTabCount; i < kTabRecordCount; i++)
         if (g_tabs[i].page == page) return i;
     return -1;
+}
+
+// A line sent becomes the newest history entry, unless it repeats the entry
+// just before the cursor; the file is then written again.
+static void RememberTypedLine(const char* typed) {
+    ShellHistory& history = TheShellHistory();
+    if (!RecordShellLine(history, typed)) return;
+    char path[kFolderCapacity + 40];
+    plat::ComposePath(path, sizeof path, g_baseFolder, "settings/shellcommands.txt");
+    SaveShellHistory(history, path);  // kept in memory only when the file cannot be written
+}
+
+// Up and Down put an older or newer history entry in place of the typed text.
+static void ShowHistoryEntry(HWND pane, bool older) {
+    int tab = TabOfPage(GetParent(pane));
+    if (tab < 0) return;
+    const std::string& entry = StepShellHistory(TheShellHistory(), older);
+    int length = GetWindowTextLengthA(pane);
+    uint32_t output = g_tabs[tab].paneLength;  // the typed text starts here
+    int start = output <= static_cast<uint32_t>(length) ? static_cast<int>(output) : length;
+    SendMessageA(pane, EM_SETSEL, start, length);
+    SendMessageA(pane, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(entry.c_str()));
 }
 
 // Enter sends what was typed after the last output. The typed line stays in the
@@ -33,6 +58,7 @@ static bool SendTypedLine(HWND pane) {
     const char* typed = text + start;
     bool sent = false;
     if (*typed) {
+        RememberTypedLine(typed);
         char* line = static_cast<char*>(malloc(kInputLineCapacity));
         if (line) {
             snprintf(line, kInputLineCapacity, "%.*s\n", kInputLineCapacity - 2, typed);
@@ -67,6 +93,10 @@ static bool KeepTypingAfterOutput(HWND pane, WPARAM character) {
 static LRESULT CALLBACK OutputPaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
     if (message == WM_GETDLGCODE) return DLGC_WANTALLKEYS | DefSubclassProc(pane, message, wParam, lParam);
     if (message == WM_CHAR && wParam == '\r' && SendTypedLine(pane)) return 0;
+    if (message == WM_KEYDOWN && (wParam == VK_UP || wParam == VK_DOWN)) {
+        ShowHistoryEntry(pane, wParam == VK_UP);
+        return 0;
+    }
     if (message == WM_CHAR && (wParam >= ' ' || wParam == '\b') && !KeepTypingAfterOutput(pane, wParam)) return 0;
     return DefSubclassProc(pane, message, wParam, lParam);
 }

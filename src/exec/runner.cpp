@@ -144,6 +144,11 @@ int AllocateRunSlot(const char* program, const char* options, const char* workFo
     slot.slotIndex = index;
     slot.arguments[0] = 0;
     slot.debuggerAttached = 0;
+    slot.runId = 0;  // the opener gives it the id of its history line
+    // A slot that never ran holds zeros, and 0 is a valid descriptor on POSIX:
+    // StartRun must not close it as "the previous run's input". (A released
+    // slot's input was closed when its tab closed.)
+    slot.stdinWrite = slot.stdoutRead = plat::kNoPipe;
     if (tabIndex >= 0) g_tabs[tabIndex].slotId = index;
     ClearRunPane(static_cast<uint32_t>(index));
     AnnounceRunInSharedBlock(index);

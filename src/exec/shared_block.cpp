@@ -37,3 +37,23 @@ SharedBlock* TheSharedBlock() { return g_block; }
 void PublishSettings(const SettingsRecord& settings) {
     if (g_block) memcpy(&g_block->settings, &settings, sizeof settings);
 }
+
+size_t FormatRunLogs(const SlotArea& area, char* out, size_t cap) {
+    if (cap == 0) return 0;
+    size_t limit = cap - 1 < kRunLogsTextLimit ? cap - 1 : kRunLogsTextLimit;
+    size_t length = 0;
+    auto add = [&](const char* format, auto... values) {
+        if (length >= limit) return;
+        int n = snprintf(out + length, limit + 1 - length, format, values...);
+        if (n > 0) length += static_cast<size_t>(n) < limit - length ? static_cast<size_t>(n) : limit - length;
+    };
+    add("\r\nLOGFILE:%.*s", static_cast<int>(strnlen(area.logText, sizeof area.logText)), area.logText);
+    for (int k = 1; k < kCallCounterCount; k++) {
+        const CallCounter& counter = area.counters[k];
+        size_t nameLength = strnlen(counter.name, sizeof counter.name);
+        if (nameLength == 0) break;
+        add("\r\nF:%.*s called %d times", static_cast<int>(nameLength), counter.name, static_cast<int>(counter.count));
+    }
+    out[length] = 0;
+    return length;
+}

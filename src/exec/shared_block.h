@@ -56,3 +56,10 @@ SharedBlock* TheSharedBlock();
 
 // Copies the settings record into the block (once, after the settings load).
 void PublishSettings(const SettingsRecord& settings);
+
+// What the Logs command shows of one slot's area: "\r\nLOGFILE:" and the log
+// text, then "\r\nF:<name> called <n> times" for counters 1 to 99 up to the
+// first empty name. Texts that fill their fields without a NUL end there. The
+// result is cut to kRunLogsTextLimit bytes; returns its length.
+constexpr size_t kRunLogsTextLimit = 68099;
+size_t FormatRunLogs(const SlotArea& area, char* out, size_t cap);

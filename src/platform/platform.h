@@ -114,6 +114,15 @@ bool ForEachFolderEntry(const char* folder, Visit&& visit) {
 // Null on failure, with the OS error set for perror.
 FILE* OpenTextForUpdate(const char* path);
 
+// The script catalogue's file operations (file_ops.cpp of each backend).
+// Deletes a file; false with the OS error set when it could not be deleted.
+bool DeleteFileAt(const char* path);
+// Removes an empty folder; false with the OS error set otherwise.
+bool RemoveEmptyFolder(const char* path);
+// Replaces a file's content as WriteFileReplacing does (binary), keeping the
+// old file's permissions.
+bool ReplaceFileContent(const char* path, const char* data, size_t len);
+
 // --- child processes -------------------------------------------------------------
 // A pipe end: a file descriptor or a HANDLE.
 using PipeHandle = intptr_t;
@@ -174,6 +183,12 @@ int32_t HardwareProfileNumber();
 // Enables the debug privilege for this process where the host has one; failures
 // are ignored.
 void EnableDebugPrivilege();
+
+// The CPU time (user and system) a process has used so far, and a work count
+// that grows with it: the process's cycle count on Windows, its CPU time in
+// clock ticks elsewhere. False, with both 0, when the process cannot be read
+// (it has ended).
+bool SampleProcessCpu(uint32_t processId, double* cpuSeconds, double* workCount);
 
 }  // namespace plat
 

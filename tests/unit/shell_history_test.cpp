@@ -19,7 +19,7 @@ TEST(ShellHistory, ReadsEveryLineEndingTheSame) {
         {"written by the program: CR CR LF", "dir\r\r\ncls\r\r\n", {"dir", "cls"}},
         {"CR LF", "dir\r\ncls\r\n", {"dir", "cls"}},
         {"LF, last line unterminated", "dir\ncls", {"dir", "cls"}},
-        {"empty lines are entries; a bare line end stays one character", "dir\n\ncls\n", {"dir", "\n", "cls"}},
+        {"empty lines are empty entries", "dir\n\r\r\ncls\n", {"dir", "", "cls"}},
         {"empty file", "", {}},
         {"a long line is read in pieces", std::string(4000, 'a') + "\n", {std::string(3999, 'a'), "a"}},
     };
@@ -54,6 +54,60 @@ TEST(ShellHistory, UncreatableFileLeavesTheHistoryEmpty) {
     history.entries = {"stale"};
     EXPECT_TRUE(LoadShellHistory(history, path.c_str()));
     EXPECT_TRUE(history.entries.empty());
+}
+
+// What the user does in a pane, and what the history then holds.
+struct KeyCase {
+    const char* what;
+    std::vector<std::string> before;
+    std::vector<std::string> keys;  // "up", "down", or a line sent with Enter
+    std::vector<std::string> shown;  // the input line after each up/down
+    std::vector<std::string> after;
+};
+
+TEST(ShellHistory, UpDownAndEnterFollowTheDuplicateRule) {
+    const KeyCase cases[] = {
+        {"dir, cls, dir are three entries", {}, {"dir", "cls", "dir"}, {}, {"dir", "cls", "dir"}},
+        {"the same line twice is stored once", {}, {"dir", "dir"}, {}, {"dir"}},
+        {"up and down walk the entries; past the newest is empty", {"a", "b", "c"},
+         {"up", "up", "up", "up", "down", "down", "down", "down"}, {"c", "b", "a", "a", "b", "c", "", ""},
+         {"a", "b", "c"}},
+        {"up on an empty history shows and keeps one empty entry", {}, {"up"}, {""}, {""}},
+        {"a line equal to the entry before the cursor is not stored again", {"a", "b"}, {"up", "a"}, {"b"},
+         {"a", "b"}},
+        {"after walking back, a new line goes to the end", {"a", "b"}, {"up", "up", "c"}, {"b", "a"},
+         {"a", "b", "c"}},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShellHistory history;
+        history.entries = c.before;
+        history.cursor = c.before.size();
+        std::vector<std::string> shown;
+        for (const std::string& key : c.keys) {
+            if (key == "up" || key == "down") {
+                shown.push_back(StepShellHistory(history, key == "up"));
+            } else {
+                if (RecordShellLine(history, key)) {
+                    EXPECT_EQ(history.cursor, history.entries.size());
+                }
+            }
+        }
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(history.entries, c.after);
+    }
+}
+
+TEST(ShellHistory, WhatIsSavedReadsBackTheSame) {
+    TestFolder folder;
+    std::string path = folder.Path("shellcommands.txt");
+    ShellHistory history;
+    history.entries = {"dir", "", "echo a|b", std::string(3999, 'w')};
+    ASSERT_TRUE(SaveShellHistory(history, path.c_str()));
+    ShellHistory read;
+    LoadShellHistory(read, path.c_str());
+    EXPECT_EQ(read.entries, history.entries);
+    EXPECT_EQ(read.cursor, 4u);
 }
 
 }  // namespace

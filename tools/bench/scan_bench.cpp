@@ -97,6 +97,13 @@ int main(int argc, char** argv) {
     std::vector<double> listMs;
     for (int i = 0; i < runs; i++) listMs.push_back(TimeMs([] { ListOpenFolder(false); }));
     printf("list open folder: %d scripts, median %.1f ms\n", g_viewTable.Count(), Median(listMs));
+    // What reading those files alone costs on this machine, for comparison.
+    std::vector<std::string> flatPaths;
+    for (const ScriptRecord& record : g_viewTable) flatPaths.push_back(std::string(record.dir) + plat::kSep + record.name);
+    std::vector<double> flatFloorMs;
+    for (int i = 0; i < runs; i++) flatFloorMs.push_back(TimeMs([&] { ReadAllFiles(flatPaths); }));
+    printf("I/O floor of that folder: open and read %zu files, median %.1f ms\n", flatPaths.size(),
+           Median(flatFloorMs));
     printf("resident after listing: %.1f MB\n", ResidentMb());
 
     if (!Enter(startFolder, tree)) return 1;

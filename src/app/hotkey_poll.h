@@ -1,0 +1,23 @@
+// The hotkeys are not registered with the system: the timer reads the key
+// states every tick. A key acts once, on the first tick after it is released:
+// while it is held every tick re-arms the pending command and ends the tick
+// before the dispatch.
+#pragma once
+
+enum HotkeyCommand { kHotkeyRestart = 1087, kHotkeyDebug = 1088, kHotkeyDelete = 1014 };
+
+struct KeysDown {
+    bool debug, restart, del;
+};
+
+class HotkeyPoll {
+public:
+    // One tick. keys is null when the keys are not read this tick (the window
+    // is in the background and global hotkeys are off). Returns the command to
+    // dispatch now, or 0.
+    int Tick(const KeysDown* keys);
+
+private:
+    int pending_ = 0;      // keeps its value after the dispatch
+    bool armed_ = false;
+};

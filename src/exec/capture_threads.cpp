@@ -1,0 +1,138 @@
+#include "exec/capture_threads.h"
+
+#include <windows.h>
+#include <ctype.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/gui_state.h"
+#include "app/main_window.h"
+#include "app/open_script.h"
+#include "app/tab_table.h"
+#include "exec/log.h"
+
+// Threads that log reach the log pane through window messages: they are made
+// with CreateThread, as Winelib needs.
+static bool StartThread(LPTHREAD_START_ROUTINE work, void* parameter) {
+    DWORD id = 0;
+    HANDLE thread = CreateThread(nullptr, 0, work, parameter, 0, &id);
+    if (!thread) {
+        LogSystemError(plat::LastError());
+        return false;
+    }
+    CloseHandle(thread);
+    return true;
+}
+
+static void SupportScriptCommand(const char* script, const char* argument, char* out, size_t cap) {
+    if (argument) snprintf(out, cap, "\"%s\" \"%s%s\" %s", g_settings.pypath, g_libsFolder, script, argument);
+    else snprintf(out, cap, "\"%s\" \"%s%s\"", g_settings.pypath, g_libsFolder, script);
+}
+
+// --- logged runs ---------------------------------------------------------------------------
+
+static DWORD WINAPI CaptureReaderThread(void* record) {
+    RunCaptureReader(static_cast<RunSlot*>(record));
+    return 0;
+}
+
+void StartLoggedRun(const char* commandLine, CaptureCallback onFinished) {
+    RunSlot* record = LaunchCapture(commandLine, onFinished);
+    DWORD id = 0;
+    HANDLE thread = CreateThread(nullptr, 0, CaptureReaderThread, record, 0, &id);
+    if (thread) {
+        record->readerThreadId = id;
+        CloseHandle(thread);
+        return;
+    }
+    // No reader: the run is read here, so its callback still comes.
+    LogSystemError(plat::LastError());
+    RunCaptureReader(record);
+}
+
+// --- the help scripts ------------------------------------------------------------------------
+
+static DWORD WINAPI HelpScriptThread(void* parameter) {
+    std::unique_ptr<std::string> commandLine(static_cast<std::string*>(parameter));
+    CapturedText output = CaptureRunSync(commandLine->c_str());
+    LogMessage("%s", output.text);
+    if (output.cut) LogMessage("\r\n(the output was cut after %d bytes)", static_cast<int>(output.length));
+    return 0;
+}
+
+static void StartHelpScript(const char* script, const char* argument) {
+    char commandLine[3 * kFolderCapacity + 300];
+    SupportScriptCommand(script, argument, commandLine, sizeof commandLine);
+    std::string* parameter = new std::string(commandLine);
+    if (!StartThread(HelpScriptThread, parameter)) delete parameter;
+}
+
+void StartPythonHelp() { StartHelpScript("qv_pythonhelp.py", nullptr); }
+
+void StartLibraryHelp(const char* library) {
+    // The name reaches a command line: only what a package name can hold passes.
+    std::string name;
+    for (const char* c = library; *c && name.size() < 200; c++)
+        if (isalnum(static_cast<unsigned char>(*c)) || strchr("._-", *c)) name += *c;
+    StartHelpScript("qv_libraryhelp.py", name.c_str());
+}
+
+// --- the sysexec listener ---------------------------------------------------------------------
+
+static DWORD WINAPI ListenerThread(void* parameter) {
+    std::unique_ptr<RunSlot> record(static_cast<RunSlot*>(parameter));
+    std::vector<char> chunk(kListenerReadBytes + 2);
+    SysexecLines lines;
+    std::vector<std::string> requests;
+    while (true) {
+        size_t n = plat::ReadPipe(record->stdoutRead, chunk.data(), kListenerReadBytes);
+        if (n == 0) break;
+        chunk[n] = 0;
+        LogMessage("%s", chunk.data());
+        requests.clear();
+        lines.Feed(chunk.data(), n, &requests);
+        for (const std::string& path : requests) {
+            LogMessage("\r\nyo %s\r\n", path.c_str());
+            QueueSysexecRequest(path);
+        }
+        // The tab table belongs to the user-interface thread: it serves the requests.
+        if (!requests.empty()) PostMessageA(g_mainWindow, WM_COMMAND, MAKEWPARAM(kSysexecCommand, 0), 0);
+        Sleep(1);
+    }
+    plat::ClosePipe(record->stdoutRead);
+    plat::ClosePipe(record->stdinWrite);
+    if (record->processId) plat::ReapChild(record->processId);
+    LogMessage("\r\nlistener ended");
+    return 0;
+}
+
+void StartSysexecListener() {
+    char commandLine[3 * kFolderCapacity];
+    SupportScriptCommand("evillaugh.py", nullptr, commandLine, sizeof commandLine);
+    RunSlot* record = LaunchCapture(commandLine, nullptr);
+    if (StartThread(ListenerThread, record)) return;
+    if (record->processId) plat::TerminateChild(record->processId, 1);
+    ListenerThread(record);  // reads the end, closes the pipes and frees the record
+}
+
+void ServeSysexecRequests() {
+    std::string path;
+    while (NextSysexecRequest(&path)) {
+        int found = -1;
+        for (int i = kFixedTabCount; i < kTabRecordCount && found < 0; i++)
+            if (g_tabs[i].page && path == g_tabs[i].scriptPath) found = i;
+        if (found >= 0) {
+            LogMessage("found %d", found);
+            ToggleRun(g_tabs[found].slotId, false);
+            SelectTab(found);
+        } else {
+            LogMessage("new");
+            OpenScript(path.c_str(), false);
+        }
+    }
+}

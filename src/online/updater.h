@@ -1,0 +1,4 @@
+// The updater. Not built yet: it logs that.
+#pragma once
+
+void CheckForUpdates();

@@ -1,0 +1,352 @@
+"""The main window at work (Linux build): the tab table's limits and close rules,
+the hotkeys polled by the timer, the CPU meter, the window placement and how
+every page looks at two window sizes."""
+
+import os
+import re
+import shutil
+import subprocess
+import time
+from concurrent.futures import ThreadPoolExecutor
+from pathlib import Path
+
+import pytest
+
+from conftest import OUT, descendants
+from test_script_runs import run_script
+from test_startup import DEFAULT_SETTINGS
+
+SHELL_TAB_COMMAND = 5005
+GROUP_BOXES = {11928, 65535}
+CPU_TEXT = re.compile(r"^CPU:(\d+\.\d{6})%$")
+
+
+@pytest.fixture
+def linux_only(build):
+    if build.name != "linux":
+        pytest.skip("driven with xdotool and the real python3 in the Linux build")
+
+
+def settings_with(**values):
+    """settings.txt lines: the defaults with some values replaced."""
+    lines = []
+    for line in DEFAULT_SETTINGS:
+        key = line.partition(":")[0]
+        lines.append(f"{key}:{values[key]}" if key in values else line)
+    return "\n".join(lines) + "\n"
+
+
+def prepare_base(tmp_path, name="base", scripts=None, **settings):
+    """A base folder with the shipped Scripts/libs, the given settings and scripts."""
+    base = tmp_path / name
+    shutil.copytree(OUT / "dist" / "linux" / "Scripts" / "libs", base / "Scripts" / "libs")
+    (base / "settings.txt").write_text(settings_with(pypath=shutil.which("python3"), **settings))
+    for script, text in (scripts or {}).items():
+        (base / "Scripts" / script).write_text(text)
+    return base
+
+
+# A window that fits the 1280x1024 screen, so the tab strip's right end is visible.
+FITTING = dict(winx=0, winy=0, wincx=1270, wincy=1000)
+
+
+def tab_rows(corvane):
+    return [line.split("\t") for line in corvane.ui("tabs", timeout=120).splitlines()]
+
+
+def current_tab(corvane):
+    return int(next(l for l in corvane.ui("find").splitlines() if l.startswith("tab")).split("\t")[1])
+
+
+def click_at(x, y):
+    subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True)
+
+
+def click_tab_close(corvane, index):
+    """Clicks the small "x" at the right end of tab index."""
+    _, _, left, top, right, bottom = tab_rows(corvane)[index]
+    click_at(int(right) - 8, int(top) + 9)
+
+
+def close_all_button_area(corvane):
+    """The screen rectangle of the close-all "X" (whether it is there or not)."""
+    left, top, right, bottom = map(int, corvane.ui("screen-rect", "main", 8990).split())
+    return right - 20, top + 1, 19, 18
+
+
+def pixels(area):
+    x, y, w, h = area
+    return subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "rgb:-"],
+                          capture_output=True, check=True).stdout
+
+
+def open_shell_tabs(corvane, count):
+    """Opens count shell tabs: "Cmd" once, then the shell-tab command it posts."""
+    corvane.ui("select-tab", 3)
+    corvane.ui("click", 3, 1019)
+    with ThreadPoolExecutor(8) as pool:
+        list(pool.map(lambda _: corvane.ui("post-command", "main", SHELL_TAB_COMMAND), range(count - 1)))
+
+
+def wait_tab_count(corvane, count, timeout=60):
+    deadline = time.time() + timeout
+    while len(tab_rows(corvane)) != count:
+        assert time.time() < deadline, f"{len(tab_rows(corvane))} tabs, expected {count}"
+        time.sleep(0.2)
+
+
+def log(corvane):
+    return corvane.text(4, 1154)
+
+
+def test_the_tab_table_fills_at_220_script_tabs(linux_only, start_corvane, tmp_path, monkeypatch):
+    monkeypatch.setenv("SHELL", "/bin/sh")
+    corvane = start_corvane(prepare_base(tmp_path, **FITTING))
+    open_shell_tabs(corvane, 220)
+    corvane.ui("wait", 120000, "page", 224, timeout=130)
+    wait_tab_count(corvane, 225)
+    assert log(corvane).count("newtab:") == 220
+
+    corvane.ui("post-command", "main", SHELL_TAB_COMMAND)  # the 221st
+    corvane.ui("wait", 3000, "text", 4, 1154, "contains", "newtab:225", check=False)
+    assert len(tab_rows(corvane)) == 225
+    assert log(corvane).count("newtab:") == 220
+    corvane.ui("wait", 2000, "no-page", 225)
+
+
+def test_closing_tabs_keeps_or_moves_the_page_and_the_close_all_button_goes(linux_only, start_corvane,
+                                                                              tmp_path, monkeypatch):
+    monkeypatch.setenv("SHELL", "/bin/sh")
+    corvane = start_corvane(prepare_base(tmp_path, **FITTING))
+    without_button = pixels(close_all_button_area(corvane))  # only the fixed tabs: no "X"
+
+    open_shell_tabs(corvane, 4)
+    wait_tab_count(corvane, 9)
+    for tab in range(5, 9):  # each page tells itself apart by its Args text
+        corvane.ui("set-text", tab, 1043, f"page-{tab}")
+    time.sleep(0.3)
+    assert pixels(close_all_button_area(corvane)) != without_button, "the X shows with script tabs"
+
+    corvane.ui("select-tab", 8)
+    click_tab_close(corvane, 6)  # left of the current tab: the same page stays on show
+    wait_tab_count(corvane, 8)
+    corvane.ui("wait", 3000, "tab", 7)
+    assert corvane.text(7, 1043) == "page-8"
+    corvane.ui("wait", 2000, "visible", "main", 20007)
+
+    click_tab_close(corvane, 7)  # the current tab: the Scripts page comes
+    wait_tab_count(corvane, 7)
+    corvane.ui("wait", 3000, "tab", 1)
+
+    x, y, w, h = close_all_button_area(corvane)
+    click_at(x + w // 2, y + h // 2)  # "X": every script tab goes, and the button with them
+    wait_tab_count(corvane, 5)
+    time.sleep(0.3)
+    assert pixels(close_all_button_area(corvane)) == without_button
+
+
+def press(key, seconds=0.05):
+    subprocess.run(["xdotool", "keydown", key], check=True)
+    time.sleep(seconds)
+    subprocess.run(["xdotool", "keyup", key], check=True)
+    time.sleep(0.3)  # several timer ticks
+
+
+@pytest.fixture
+def other_window():
+    """Another program's window in front of Corvane."""
+    process = subprocess.Popen(["python3", "-c", "import tkinter as t; r = t.Tk(); r.title('other'); "
+                                "r.geometry('300x200+900+700'); r.mainloop()"])
+    time.sleep(1.5)
+    subprocess.run(["xdotool", "search", "--sync", "--name", "^other$", "windowfocus", "--sync"],
+                   check=False, timeout=10)
+    yield
+    process.terminate()
+    process.wait(timeout=10)
+
+
+def center(rect):
+    left, top, right, bottom = map(int, rect.split())
+    return (left + right) // 2, (top + bottom) // 2
+
+
+def test_a_held_hotkey_acts_once_after_release_and_only_with_the_window_in_front(
+        linux_only, start_corvane, tmp_path, request):
+    base = prepare_base(tmp_path, scripts={"wait.py": "import time\nprint('waiting', flush=True)\ntime.sleep(60)\n"},
+                        **FITTING)
+    corvane = start_corvane(base)
+    assert run_script(corvane, "wait.py") == 5
+    corvane.ui("wait", 10000, "text", 5, 1007, "contains", "waiting")
+    click_at(*center(corvane.ui("screen-rect", 5, 1007)))
+
+    press("F5")  # restart while running: stops
+    corvane.ui("wait", 10000, "text", 5, 1010, "equals", "F5 Restart")
+    assert log(corvane).count("started") == 1
+
+    press("F12", 0.5)  # debug, held for half a second
+    corvane.ui("wait", 10000, "text", 5, 1007, "contains", "(cvdb)")
+    time.sleep(0.5)
+    text = log(corvane)
+    assert text.count("restarting:") == 1 and text.count("adding debugger") == 1, text
+    assert "(cvdb)" in corvane.text(5, 1007), "a second debug command would have stopped the run"
+    corvane.ui("click", 5, 1010)  # stop it for what follows
+    corvane.ui("wait", 10000, "text", 5, 1010, "equals", "F5 Restart")
+
+    # Another window in front and "F5 = Restart" clear: F5 does nothing.
+    other = request.getfixturevalue("other_window")
+    press("F5", 0.2)
+    time.sleep(0.5)
+    assert log(corvane).count("restarting:") == 1
+    # (With the box ticked F5 would act from any application; under Wine on X the
+    # key state of keys typed into another X client never reaches the program.)
+
+
+def no_question(corvane):
+    return corvane.ui("wait", 1000, "page", "dialog:Confirm Delete", check=False) == ""
+
+
+def test_delete_acts_only_on_the_scripts_tab_with_the_window_in_front(linux_only, start_corvane, tmp_path,
+                                                                       request):
+    base = prepare_base(tmp_path, scripts={"doomed.py": "print(1)\n"}, **FITTING)
+    corvane = start_corvane(base)
+    corvane.ui("select-tab", 1)
+    corvane.ui("click", 1, 1015)
+    click_at(*center(corvane.ui("row-rect", 1, 5000, 0, "label")))  # the chosen script
+
+    corvane.ui("select-tab", 3)  # another tab: Delete is not sent
+    click_at(*center(corvane.ui("screen-rect", 3, 1112)))
+    press("Delete")
+    assert no_question(corvane)
+
+    corvane.ui("select-tab", 1)  # the Scripts tab, but another window in front
+    request.getfixturevalue("other_window")
+    press("Delete")
+    assert no_question(corvane)
+    assert (base / "Scripts" / "doomed.py").exists()
+
+    subprocess.run(["xdotool", "search", "--name", "^Corvane$", "windowfocus"], check=False, timeout=10)
+    click_at(*center(corvane.ui("row-rect", 1, 5000, 0, "label")))  # in front again
+    press("Delete")
+    corvane.ui("wait", 5000, "page", "dialog:Confirm Delete")
+    corvane.ui("click", "dialog:Confirm Delete", 1, 0)
+    deadline = time.time() + 5
+    while (base / "Scripts" / "doomed.py").exists():
+        assert time.time() < deadline, "the script was not deleted"
+        time.sleep(0.1)
+
+
+def process_cpu(pid):
+    fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def cpu_figures(corvane, tab, count):
+    """count readings of the CPU display, each after the next once-a-second update."""
+    figures, last = [], corvane.text(tab, 1044)
+    for _ in range(count):
+        corvane.ui("wait", 3000, "text", tab, 1044, "not-equals", last)
+        last = corvane.text(tab, 1044)
+        match = CPU_TEXT.match(last)
+        assert match, last
+        figures.append(float(match.group(1)))
+    return figures
+
+
+def test_the_cpu_meter_shows_a_busy_scripts_share_only_with_show_cpu(linux_only, start_corvane, tmp_path,
+                                                                      monkeypatch):
+    monkeypatch.setenv("NUMBER_OF_PROCESSORS", "2")
+    base = prepare_base(tmp_path, scripts={"busy.py": "print('busy', flush=True)\nwhile True:\n    pass\n"},
+                        **FITTING)
+    corvane = start_corvane(base)
+    assert run_script(corvane, "busy.py") == 5
+    corvane.ui("wait", 10000, "text", 5, 1007, "contains", "busy")
+    [busy] = descendants(corvane.process.pid, lambda args: "busy.py" in args)
+    time.sleep(2.5)
+    assert corvane.text(5, 1044) == "", "nothing is written while Show CPU is clear"
+
+    corvane.ui("select-tab", 3)
+    corvane.ui("check", 3, 1132, 1)
+    corvane.ui("select-tab", 5)
+    cpu_figures(corvane, 5, 1)
+    started, cpu_before = time.time(), process_cpu(busy)
+    figures = cpu_figures(corvane, 5, 4)
+    elapsed, cpu_after = time.time() - started, process_cpu(busy)
+    assert 2.5 <= elapsed <= 6.5, f"four updates took {elapsed:.1f} s"
+    # The figure is the script's share of both processors: one kept busy reads
+    # about 50, less when the machine is shared. Compare with /proc over the same span.
+    share = 100 * (cpu_after - cpu_before) / elapsed / 2
+    assert abs(sum(figures) / len(figures) - share) < 10, (figures, share)
+    assert all(f > 1 for f in figures), figures
+    corvane.ui("wait", 2000, "visible", 5, 1044)
+
+    corvane.ui("click", 5, 1010)  # stopped: the display hides
+    corvane.ui("wait", 5000, "hidden", 5, 1044)
+    corvane.ui("select-tab", 3)
+    corvane.ui("check", 3, 1132, 0)
+    corvane.ui("select-tab", 5)
+    shown = corvane.text(5, 1044)
+    corvane.ui("click", 5, 1010)
+    time.sleep(2.5)
+    assert corvane.text(5, 1044) == shown, "the figure stays as it was with Show CPU clear"
+
+
+def window_rect(corvane):
+    line = next(l for l in corvane.ui("find").splitlines() if l.startswith("rect"))
+    return tuple(map(int, line.split("\t")[1:]))
+
+
+def saved_placement(base):
+    values = dict(line.split(":", 1) for line in (base / "settings.txt").read_text().splitlines())
+    return tuple(int(values[k]) for k in ("winx", "winy", "wincx", "wincy"))
+
+
+def test_the_window_reopens_where_it_was_saved(linux_only, start_corvane, tmp_path):
+    base = prepare_base(tmp_path)  # a saved width of 0: the template's size
+    corvane = start_corvane(base)
+    left, top, right, bottom = window_rect(corvane)
+    template = (right - left, bottom - top)
+    assert template[0] > 1000 and template[1] > 1000
+    corvane.close()
+    assert saved_placement(base)[2:] == template
+
+    (base / "settings.txt").write_text(settings_with(pypath=shutil.which("python3"), winx=60, winy=40,
+                                                     wincx=900, wincy=700))
+    corvane = start_corvane(base)
+    assert window_rect(corvane) == (60, 40, 960, 740)
+    corvane.close()
+    assert saved_placement(base) == (60, 40, 900, 700)
+
+
+@pytest.mark.parametrize("size", [(1280, 1024), (900, 700)], ids=["1280x1024", "900x700"])
+def test_every_page_at_two_sizes(linux_only, start_corvane, tmp_path, screenshot, monkeypatch, size):
+    """Screenshots for a person to look at; the checks catch controls pushed off
+    their page or on top of one another."""
+    monkeypatch.setenv("SHELL", "/bin/sh")
+    width, height = size
+    corvane = start_corvane(prepare_base(tmp_path, winx=0, winy=0, wincx=width, wincy=height))
+    open_shell_tabs(corvane, 1)
+    wait_tab_count(corvane, 6)
+    for page in range(6):
+        corvane.ui("select-tab", page)
+        time.sleep(0.3)
+        screenshot(f"main-window-{width}x{height}-page{page}")
+        check_page_controls(corvane, page)
+
+
+def check_page_controls(corvane, page):
+    page_rect = tuple(map(int, corvane.ui("screen-rect", "main", 20000 + page).split()))
+    shown = []
+    for line in corvane.ui("controls", page).splitlines():
+        fields = line.split("\t")
+        ident, cls, visible = int(fields[0]), fields[1], fields[7] == "1"
+        left, top, right, bottom = map(int, fields[3:7])
+        if not visible or right <= left or bottom <= top:
+            continue
+        assert left >= page_rect[0] and top >= page_rect[1] and right <= page_rect[2] + 1 \
+            and bottom <= page_rect[3] + 1, f"page {page}: control {ident} leaves the page"
+        if ident not in GROUP_BOXES:  # these frame other controls
+            shown.append((ident, cls, (left, top, right, bottom)))
+    for i, (a, ca, ra) in enumerate(shown):
+        for b, cb, rb in shown[i + 1:]:
+            overlap = min(ra[2], rb[2]) - max(ra[0], rb[0]), min(ra[3], rb[3]) - max(ra[1], rb[1])
+            assert overlap[0] <= 1 or overlap[1] <= 1, f"page {page}: controls {a} and {b} overlap"
