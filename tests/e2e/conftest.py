@@ -125,6 +125,13 @@ class Corvane:
         return self.process.wait(timeout=timeout)
 
     def kill(self):
+        # Scripts outlive the program by design, each in a process group of its
+        # own: end them with it, or a test leaves them running.
+        for pid in descendants(self.process.pid, lambda args: True):
+            try:
+                os.kill(pid, 9)
+            except ProcessLookupError:
+                pass
         if self.process.poll() is None:
             os.killpg(self.process.pid, 9)
             self.process.wait(timeout=10)
