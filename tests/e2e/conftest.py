@@ -126,8 +126,13 @@ class Corvane:
 
     def kill(self):
         # Scripts outlive the program by design, each in a process group of its
-        # own: end them with it, or a test leaves them running.
-        for pid in descendants(self.process.pid, lambda args: True):
+        # own: end them with it, or a test leaves them running. Those of a
+        # program the test already closed are found by their base folder.
+        base = str(self.base)
+        out = subprocess.run(["ps", "-ww", "-eo", "pid,args"], capture_output=True, text=True).stdout
+        strays = [int(line.split(None, 1)[0]) for line in out.splitlines()[1:]
+                  if base in line and int(line.split(None, 1)[0]) != os.getpid()]
+        for pid in descendants(self.process.pid, lambda args: True) + strays:
             try:
                 os.kill(pid, 9)
             except ProcessLookupError:
