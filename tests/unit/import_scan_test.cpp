@@ -19,14 +19,6 @@
 
 namespace {
 
-void MakeReadOnly(const std::string& path) {
-#ifdef _WIN32
-    ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY)) << path;
-#else
-    ASSERT_EQ(chmod(path.c_str(), 0444), 0) << path;
-#endif
-}
-
 std::vector<std::string> Imports(const ScriptRecord& record) {
     return std::vector<std::string>(record.imports, record.imports + record.importCount);
 }

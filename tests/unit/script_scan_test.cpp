@@ -53,14 +53,6 @@ void SetModified(const std::string& path, int64_t seconds) {
 #endif
 }
 
-void MakeReadOnly(const std::string& path) {
-#ifdef _WIN32
-    ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY)) << path;
-#else
-    ASSERT_EQ(chmod(path.c_str(), 0444), 0) << path;
-#endif
-}
-
 // Hidden entries: by attribute on Windows, by a leading "." elsewhere.
 #ifdef _WIN32
 const char* const kHiddenFolderName = "secret";

@@ -1,5 +1,12 @@
 #include "test_folder.h"
 
+#include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
 #include <stdio.h>
 
 #include "platform/platform.h"
@@ -38,4 +45,12 @@ std::string ReadBytes(const std::string& path) {
     while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
     fclose(f);
     return bytes;
+}
+
+void MakeReadOnly(const std::string& path) {
+#ifdef _WIN32
+    ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY)) << path;
+#else
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0) << path;
+#endif
 }

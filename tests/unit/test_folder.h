@@ -18,3 +18,5 @@ private:
 // Whole-file helpers for fixtures.
 void WriteBytes(const std::string& path, const std::string& bytes);
 std::string ReadBytes(const std::string& path);
+// Makes a file read-only (a test failure when that does not work).
+void MakeReadOnly(const std::string& path);
