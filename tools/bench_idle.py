@@ -5,7 +5,9 @@ with 20 running tabs whose CPU figures are shown.
 
 Each case starts the Linux build in a fresh base folder, lets it settle, then
 reads the CPU time of the program's processes and of the wineserver that
-serves them (/proc) over the measuring window. The timer's work per tick is
+serves them (/proc) over the measuring window. What the wineserver spends on
+the prefix's own services is measured first, with no program running, and
+taken off. The timer's work per tick is
 what the program itself reports on its console when its window is closed.
 
 Usage: tools/bench_idle.py [SECONDS]   (starts Xvfb when there is no display)
@@ -21,7 +23,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent / "bench"))
-from harness import OUT, PROGRAM, prepare, ui  # noqa: E402
+from harness import OUT, PROGRAM, UIDRIVE, prepare, ui  # noqa: E402
 
 TICKS = os.sysconf("SC_CLK_TCK")
 SETTLE_SECONDS = 3
@@ -64,6 +66,14 @@ def wineserver_pids():
     return pids
 
 
+def server_share(seconds):
+    """The wineserver's share of one core over seconds, as things stand."""
+    servers = wineserver_pids()
+    start = time.monotonic(), cpu_seconds(servers)
+    time.sleep(seconds)
+    return 100 * (cpu_seconds(servers) - start[1]) / (time.monotonic() - start[0])
+
+
 def measure(seconds, tabs):
     base = Path(tempfile.mkdtemp())
     shutil.copytree(OUT / "dist/linux/Scripts/libs", base / "Scripts/libs")
@@ -104,9 +114,14 @@ def measure(seconds, tabs):
 def main():
     seconds = float(sys.argv[1]) if len(sys.argv) > 1 else 20
     prepare(":58")
+    subprocess.run(UIDRIVE + ["help"], capture_output=True)  # starts the prefix's services
+    time.sleep(SETTLE_SECONDS)
+    baseline = server_share(seconds)
+    print(f"wineserver with no program: {baseline:.2f}% of one core")
     for label, tabs in (("idle, no script tabs", 0), ("20 running tabs, Show CPU", 20)):
         r = measure(seconds, tabs)
-        print(f"{label}: program {r['program']:.2f}% of one core, wineserver {r['wineserver']:.2f}%; "
+        print(f"{label}: program {r['program']:.2f}% of one core, wineserver {r['wineserver'] - baseline:.2f}% "
+              f"for it; "
               f"timer {r['per_tick_ms'] * 1000:.1f} us per tick on average over {r['ticks']} ticks, "
               f"longest {r['longest_ms']:.2f} ms")
 

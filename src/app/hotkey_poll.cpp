@@ -14,3 +14,9 @@ int HotkeyPoll::Tick(const KeysDown* keys) {
     armed_ = false;
     return pending_;
 }
+
+void HotkeyPoll::Press(int command) {
+    if (command == 0) return;
+    pending_ = command;
+    armed_ = true;
+}

@@ -16,6 +16,11 @@ public:
     // is in the background and global hotkeys are off). Returns the command to
     // dispatch now, or 0.
     int Tick(const KeysDown* keys);
+    // A hotkey went down between two ticks: it acts on release as though a
+    // tick had seen it held, so a tap shorter than a tick still counts.
+    void Press(int command);
+    // A key was seen held and has not been dispatched yet.
+    bool Pending() const { return armed_; }
 
 private:
     int pending_ = 0;      // keeps its value after the dispatch

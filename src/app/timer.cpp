@@ -1,5 +1,11 @@
 // The periodic timer. Hotkeys are not registered with the system: every tick
 // reads the key states and turns a press into the command a button would send.
+//
+// The timer ticks every 10 ms while anything moves: a key is down or waiting
+// for its release, an installer or transfer runs, or the keys are read from
+// anywhere. Otherwise it ticks every 100 ms, because under Wine each tick
+// costs a round trip through the server whether or not it has work; a key
+// pressed in one of the program's windows brings the fast tick back at once.
 #include "app/timer.h"
 
 #include <stdio.h>
@@ -26,6 +32,7 @@ std::atomic<int32_t> g_refreshPending{0};
 namespace {
 
 constexpr UINT kTickMs = 10;
+constexpr UINT kQuietTickMs = 100;
 constexpr double kInstallersDelayMs = 1000;  // after start, so the main window is up first
 constexpr double kProgressStepMs = 100;
 constexpr int kProgressPositions = 110;      // 0-109 over a 0-90 range: the bar fills, then restarts
@@ -38,6 +45,8 @@ struct TimerState {
     int32_t shownTransfer = kTransferIdle;  // the text is written only when it changes
     HotkeyPoll hotkeys;
     TimerCost cost;
+    UINT_PTR id;
+    UINT period;
 };
 TimerState g_timer;
 // The main window or one of the windows it owns is in front.
@@ -154,6 +163,41 @@ void Dispatch(int command) {
     }
 }
 
+void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD);
+
+void SetPeriod(UINT period) {
+    if (period == g_timer.period) return;
+    g_timer.period = period;
+    g_timer.id = SetTimer(nullptr, g_timer.id, period, Tick);  // the same id replaces the timer
+}
+
+// Whether the next tick may wait the quiet period.
+bool Quiet(bool keyHeld) {
+    return !keyHeld && !g_timer.hotkeys.Pending() && g_settings.globalHotkeys != 1 && g_installing != 1 &&
+           g_transferProgress == kTransferIdle && g_interpreterMissing != 1;
+}
+
+int HotkeyFor(WPARAM key) {
+    if (key == 0) return 0;
+    if (key == static_cast<WPARAM>(g_settings.debugKeyCode)) return kHotkeyDebug;
+    if (key == static_cast<WPARAM>(g_settings.restartKeyCode)) return kHotkeyRestart;
+    if (key == static_cast<WPARAM>(g_settings.deleteKeyCode)) return kHotkeyDelete;
+    return 0;
+}
+
+// Any key going down in the program's windows, dialogs included, brings the
+// fast tick back; a hotkey is also handed to the poll, since a tap may end
+// before the first fast tick reads the key state.
+LRESULT CALLBACK KeyWakesTimer(int code, WPARAM key, LPARAM flags) {
+    bool down = (flags & 0x80000000) == 0;
+    bool repeat = (flags & 0x40000000) != 0;  // held keys repeat; only the first press counts
+    if (code == HC_ACTION && down) {
+        if (!repeat) g_timer.hotkeys.Press(HotkeyFor(key));
+        SetPeriod(kTickMs);
+    }
+    return CallNextHookEx(nullptr, code, key, flags);
+}
+
 void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
     double start = PerfMilliseconds();
     ShowDeferredInstallers();
@@ -166,9 +210,10 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
     if (transferMoved) SetDlgItemTextA(g_tabs[kTabSettings].page, IDC_TRANSFER_STATUS, transfer);
     SampleCpu();
     FocusWrittenPane();
-    KeysDown keys;
+    KeysDown keys{};
     int command = g_timer.hotkeys.Tick(ReadKeys(&keys) ? &keys : nullptr);
     if (command) Dispatch(command);
+    SetPeriod(Quiet(keys.debug || keys.restart || keys.del) ? kQuietTickMs : kTickMs);
     g_timer.cost.ticks++;
     double spent = PerfMilliseconds() - start;
     g_timer.cost.milliseconds += spent;
@@ -179,6 +224,9 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
 
 void SetProgramInFront(bool inFront) { g_programInFront = inFront; }
 
-void StartTimer() { SetTimer(nullptr, 0, kTickMs, Tick); }
+void StartTimer() {
+    SetPeriod(kTickMs);
+    SetWindowsHookExA(WH_KEYBOARD, KeyWakesTimer, nullptr, GetCurrentThreadId());
+}
 
 TimerCost TimerCostSoFar() { return g_timer.cost; }

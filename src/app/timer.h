@@ -1,5 +1,6 @@
-// The 10 ms timer: deferred work that other threads ask for, the progress bar,
-// the transfer status, the CPU meter and the hotkeys.
+// The periodic timer (10 ms while anything moves, 100 ms when all is quiet):
+// deferred work that other threads ask for, the progress bar, the transfer
+// status, the CPU meter and the hotkeys.
 #pragma once
 
 #include <windows.h>
@@ -11,10 +12,10 @@
 void StartTimer();
 
 // Whether one of the program's windows is in front, kept from activation
-// messages so that the 10 ms poll need not ask the window system each tick.
+// messages so that the poll need not ask the window system each tick.
 void SetProgramInFront(bool inFront);
 
-// Requests the timer carries out on the user-interface thread.
+// Requests the timer carries out on the user-interface thread, within one tick.
 extern std::atomic<HWND> g_focusRequest;         // a window to give the keyboard focus
 extern std::atomic<int32_t> g_refreshPending;    // 1: refresh the script lists
 

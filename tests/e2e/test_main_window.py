@@ -192,11 +192,24 @@ def test_a_held_hotkey_acts_once_after_release_and_only_with_the_window_in_front
     corvane.ui("click", 5, 1010)  # stop it for what follows
     corvane.ui("wait", 10000, "text", 5, 1010, "equals", "F5 Restart")
 
+    # Once all is quiet the timer slows down; a tap far shorter than a tick
+    # (xdotool holds the key 6 ms) must still count, once.
+    time.sleep(1)
+    starts = log(corvane).count("started")
+    subprocess.run(["xdotool", "key", "F5"], check=True)
+    corvane.ui("wait", 10000, "text", 5, 1007, "contains", "waiting")
+    time.sleep(0.5)
+    assert corvane.text(5, 1010) == "F5 Stop"
+    assert log(corvane).count("started") == starts + 1
+    corvane.ui("click", 5, 1010)
+    corvane.ui("wait", 10000, "text", 5, 1010, "equals", "F5 Restart")
+
     # Another window in front and "F5 = Restart" clear: F5 does nothing.
     other = request.getfixturevalue("other_window")
+    restarts = log(corvane).count("restarting:")
     press("F5", 0.2)
     time.sleep(0.5)
-    assert log(corvane).count("restarting:") == 1
+    assert log(corvane).count("restarting:") == restarts
     # (With the box ticked F5 would act from any application; under Wine on X the
     # key state of keys typed into another X client never reaches the program.)
 

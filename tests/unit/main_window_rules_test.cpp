@@ -16,11 +16,17 @@
 namespace {
 
 // Runs ticks; each tick is the keys held then ("" none, "d" debug, "r"
-// restart, "x" Delete, "-" keys not read). Returns the commands dispatched.
+// restart, "x" Delete, "-" keys not read), after a press the keyboard hook
+// saw since the last tick when it starts with "^" and that key's letter.
+// Returns the commands dispatched.
 std::vector<int> RunTicks(const std::vector<std::string>& ticks) {
     HotkeyPoll poll;
     std::vector<int> sent;
-    for (const std::string& t : ticks) {
+    for (std::string t : ticks) {
+        if (t[0] == '^') {
+            poll.Press(t[1] == 'd' ? kHotkeyDebug : t[1] == 'r' ? kHotkeyRestart : kHotkeyDelete);
+            t.erase(0, 2);
+        }
         KeysDown keys{t.find('d') != std::string::npos, t.find('r') != std::string::npos,
                       t.find('x') != std::string::npos};
         int command = poll.Tick(t == "-" ? nullptr : &keys);
@@ -51,6 +57,8 @@ TEST(HotkeyPoll, AKeyActsOnceOnTheFirstTickAfterItIsReleased) {
         // pending command still goes out once.
         {"released unread", {"x", "-", "-"}, {kHotkeyDelete}},
         {"never read", {"-", "-"}, {}},
+        {"a tap between two ticks", {"", "^r", "", ""}, {kHotkeyRestart}},
+        {"a press then held", {"^dd", "d", "d", ""}, {kHotkeyDebug}},
     };
     for (const Case& c : cases) EXPECT_EQ(RunTicks(c.ticks), c.sent) << c.what;
 }
