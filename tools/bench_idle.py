@@ -86,8 +86,7 @@ def measure(seconds, tabs):
             ui("select-tab", 3)
             ui("check", 3, 1132, 1)  # Show CPU: the meter samples every tab once a second
             ui("click", 3, 1019)
-            for _ in range(tabs - 1):
-                ui("post-command", "main", 5005)
+            ui("post-command", "main", 5005, 0, tabs - 1)
             ui("wait", 30000, "page", 4 + tabs)
             ui("select-tab", 1)
         time.sleep(SETTLE_SECONDS)

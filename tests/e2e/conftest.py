@@ -64,6 +64,9 @@ def environment(tmp_path_factory):
     os.environ["DISPLAY"] = f":{display}"
     os.environ.setdefault("WINEPREFIX", str(OUT / "build" / "wineprefix"))
     os.environ["WINEDEBUG"] = "-all"
+    # A block of this run's own: a user's Corvane, or another test run on the
+    # same machine, keeps "VelmarMap" to itself.
+    block = os.environ.setdefault("CORVANE_BLOCK_NAME", f"corvane-e2e-{os.getpid()}")
     deadline = time.time() + 10
     while not Path(f"/tmp/.X11-unix/X{display}").exists():
         if time.time() > deadline:
@@ -75,6 +78,7 @@ def environment(tmp_path_factory):
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
     yield
     subprocess.run(["/usr/lib/wine/wineserver", "-k"], check=False)
+    Path("/dev/shm", block).unlink(missing_ok=True)
     xvfb.terminate()
     xvfb.wait(timeout=10)
 

@@ -7,7 +7,6 @@ import re
 import shutil
 import subprocess
 import time
-from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 import pytest
@@ -84,8 +83,7 @@ def open_shell_tabs(corvane, count):
     """Opens count shell tabs: "Cmd" once, then the shell-tab command it posts."""
     corvane.ui("select-tab", 3)
     corvane.ui("click", 3, 1019)
-    with ThreadPoolExecutor(8) as pool:
-        list(pool.map(lambda _: corvane.ui("post-command", "main", SHELL_TAB_COMMAND), range(count - 1)))
+    corvane.ui("post-command", "main", SHELL_TAB_COMMAND, 0, count - 1)
 
 
 def wait_tab_count(corvane, count, timeout=60):

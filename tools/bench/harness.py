@@ -1,6 +1,7 @@
 """What the benchmarks share: a display, the project's Wine prefix, the GUI
 driver and a Corvane started in a base folder of its own."""
 
+import atexit
 import os
 import subprocess
 import time
@@ -24,6 +25,8 @@ def prepare(display=":57"):
             time.sleep(0.05)
     os.environ.setdefault("WINEPREFIX", str(OUT / "build" / "wineprefix"))
     os.environ["WINEDEBUG"] = "-all"
+    block = os.environ.setdefault("CORVANE_BLOCK_NAME", f"corvane-bench-{os.getpid()}")  # not a user's block
+    atexit.register(lambda: Path("/dev/shm", block).unlink(missing_ok=True))
     # A wineserver started from inside a captured command would hold its pipe open.
     subprocess.run(["/usr/lib/wine/wineserver", "-p"], check=False)
 

@@ -684,8 +684,11 @@ int CmdPostCommand(const Args& args) {
     Target target = ParseTarget(args[0]);
     int id = static_cast<int>(ParseNumber(args[1], "ID"));
     int code = args.size() > 2 ? static_cast<int>(ParseNumber(args[2], "CODE")) : 0;
-    if (!PostMessageA(Need(target), WM_COMMAND, MAKEWPARAM(id, code), 0))
-        Fail("cannot post to %s (error %lu)", args[0], static_cast<unsigned long>(GetLastError()));
+    long times = args.size() > 3 ? ParseNumber(args[3], "TIMES") : 1;
+    HWND window = Need(target);
+    for (long i = 0; i < times; i++)
+        if (!PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, code), 0))
+            Fail("cannot post to %s (error %lu)", args[0], static_cast<unsigned long>(GetLastError()));
     return kExitOk;
 }
 
@@ -892,9 +895,9 @@ const Command kCommands[] = {
     {"select-row", "PAGE ID ROW", 3, 3, CmdSelectRow, "Makes ROW the only selected and the focused row of a list view."},
     {"selected", "PAGE ID", 2, 2, CmdSelected, "The selected rows of a list view, one index a line."},
     {"screen-rect", "PAGE ID", 2, 2, CmdScreenRect, "The control's screen rectangle: L T R B."},
-    {"post-command", "PAGE ID [CODE]", 2, 3, CmdPostCommand,
+    {"post-command", "PAGE ID [CODE [TIMES]]", 2, 4, CmdPostCommand,
      "Posts WM_COMMAND (ID, notification CODE, default 0) to PAGE, as a menu or\n"
-     "accelerator would."},
+     "accelerator would; TIMES times in a row (default 1)."},
     {"close", "[PAGE]", 0, 1, CmdClose, "Posts WM_CLOSE to PAGE (default: the main window)."},
     {"wait", "TIMEOUT_MS CONDITION...", 2, -1, CmdWait,
      "Checks CONDITION every 20 ms until it holds, then prints what it saw; exit 1\n"
