@@ -4,8 +4,13 @@
 
 #include "exec/log.h"
 
+// Whether list, entries each followed by sep, holds entry as a whole entry.
+static bool HasEntry(const std::string& list, const std::string& entry, char sep) {
+    return (sep + list).find(sep + entry + sep) != std::string::npos;
+}
+
 RunEnvironment BuildRunEnvironment(const plat::InterpreterLayout& layout, const char* baseFolder,
-                                   const char* oldPath, std::string& keptEntries) {
+                                   const char* oldPath, PathMemory& memory) {
     const char sep = plat::kListSep;
     std::string libs = std::string(baseFolder) + "Scripts" + plat::kSep + "libs";
     RunEnvironment env;
@@ -16,18 +21,24 @@ RunEnvironment BuildRunEnvironment(const plat::InterpreterLayout& layout, const 
 #endif
     env.pythonPath += std::string(layout.lib) + sep + layout.sitePackages + sep + libs + sep;
 
-    std::string head = std::string(layout.folder) + sep + layout.scripts + sep + layout.lib + plat::kSep + sep +
-                       layout.sitePackages + plat::kSep + sep + libs + plat::kSep + sep;
+    // On Linux the interpreter's scripts live in its own folder: one entry then.
+    std::string head;
+    for (const std::string& folder : {std::string(layout.folder), std::string(layout.scripts),
+                                      std::string(layout.lib) + plat::kSep,
+                                      std::string(layout.sitePackages) + plat::kSep, libs + plat::kSep})
+        if (!HasEntry(head, folder, sep)) head += folder + sep;
     const char* entry = oldPath;
     while (true) {
         const char* end = strchr(entry, sep);
         std::string text(entry, end ? static_cast<size_t>(end - entry) : strlen(entry));
-        if (text.find("Python") == std::string::npos && keptEntries.find(text) == std::string::npos)
-            keptEntries += text + sep;
+        if (!text.empty() && text.find("Python") == std::string::npos && !HasEntry(memory.kept, text, sep) &&
+            !HasEntry(memory.lastHead, text, sep))
+            memory.kept += text + sep;
         if (!end) break;
         entry = end + 1;
     }
-    env.path = head + keptEntries;
+    memory.lastHead = head;
+    env.path = head + memory.kept;
     return env;
 }
 
@@ -37,13 +48,13 @@ static void SetLogged(const char* name, const char* value) {
 }
 
 int SetRunEnvironment(const char* pypath, const char* baseFolder) {
-    static std::string keptEntries;  // grows across calls, never emptied
+    static PathMemory memory;  // its kept entries grow across calls, never emptied
     plat::InterpreterLayout layout;
     plat::DescribeInterpreter(pypath, &layout);
 
     static char oldPath[32768];
     bool havePath = plat::GetEnv("PATH", oldPath, sizeof oldPath);
-    RunEnvironment env = BuildRunEnvironment(layout, baseFolder, havePath ? oldPath : "", keptEntries);
+    RunEnvironment env = BuildRunEnvironment(layout, baseFolder, havePath ? oldPath : "", memory);
     SetLogged("PYTHONPATH", env.pythonPath.c_str());
     // Children print UTF-8 whatever the user's own settings say.
     SetLogged("PYTHONIOENCODING", "utf-8");

@@ -11,12 +11,19 @@ struct RunEnvironment {
     std::string path;
 };
 
-// Builds PYTHONPATH and the new PATH. keptEntries collects, across calls, the
-// entries of the old PATH that are kept: those without "Python" in them that
-// are not already in it (as a substring); the new PATH is the interpreter's
-// head followed by all kept entries.
+// What the PATH rule remembers from one call to the next.
+struct PathMemory {
+    std::string kept;      // the old PATH's entries kept so far, each followed by the separator
+    std::string lastHead;  // the head the last call put in front
+};
+
+// Builds PYTHONPATH and the new PATH: the interpreter's head followed by the
+// old PATH's entries kept so far. An entry is kept once, whole-entry equal
+// (C:\Tools stays beside C:\Tools\bin, /bin beside /usr/bin), unless it
+// names a Python ("Python" in it) or was part of the last head, so that a
+// change of interpreter leaves no folder of the old one behind.
 RunEnvironment BuildRunEnvironment(const plat::InterpreterLayout& layout, const char* baseFolder,
-                                   const char* oldPath, std::string& keptEntries);
+                                   const char* oldPath, PathMemory& memory);
 
 // Sets the variables in the program's own environment for the interpreter at
 // pypath and the program's base folder, logging each one. Returns 1.

@@ -1,5 +1,6 @@
 """Scripts run from the Scripts page with the real python3 (the Linux build)."""
 
+import os
 import re
 import shutil
 import subprocess
@@ -192,9 +193,17 @@ def test_python_version_dialog_lists_the_installs_and_adopts_the_choice(corvane)
 
     # Runs use the chosen interpreter, with the program's environment.
     write(corvane.base, "where.py", "import os, sys\nprint(sys.prefix, os.environ['PYTHONIOENCODING'])\n"
-                                    "import corvane_probe\n")
+                                    "print('PATH=' + os.environ['PATH'])\nimport corvane_probe\n")
     write(corvane.base, "libs/corvane_probe.py", "print('imported from Scripts/libs')\n")
     tab = run_script(corvane, "where.py")
     pane = wait_pane(corvane, tab, "ended(runtime:")
     assert f"{venv} utf-8" in pane
     assert "imported from Scripts/libs" in pane
+    # The chosen interpreter comes first; each of the user's own PATH entries is
+    # still there (/bin as well as /usr/bin), and no entry comes twice, though
+    # the environment was set once per interpreter.
+    path = re.search(r"^PATH=(.*)$", pane, re.M).group(1).rstrip("\r").split(":")
+    assert path[0] == f"{venv / 'bin'}/", path
+    entries = [entry for entry in path if entry]
+    assert len(entries) == len(set(entries)), path
+    assert set(filter(None, os.environ["PATH"].split(":"))) <= set(entries), path

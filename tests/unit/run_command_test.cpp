@@ -76,24 +76,38 @@ std::string Host(const char* text) {
     return s;
 }
 
-TEST(RunEnvironment, KeepsOldPathEntriesWithoutPythonOnce) {
+// An interpreter laid out as on Windows under root ("/py").
+plat::InterpreterLayout LayoutUnder(const std::string& root) {
     plat::InterpreterLayout layout = {};
-    snprintf(layout.folder, sizeof layout.folder, "%s", Host("/py/").c_str());
-    snprintf(layout.scripts, sizeof layout.scripts, "%s", Host("/py/Scripts/").c_str());
-    snprintf(layout.lib, sizeof layout.lib, "%s", Host("/py/Lib").c_str());
-    snprintf(layout.sitePackages, sizeof layout.sitePackages, "%s", Host("/py/Lib/site-packages").c_str());
-    std::string kept;
+    snprintf(layout.folder, sizeof layout.folder, "%s", Host((root + "/").c_str()).c_str());
+    snprintf(layout.scripts, sizeof layout.scripts, "%s", Host((root + "/Scripts/").c_str()).c_str());
+    snprintf(layout.lib, sizeof layout.lib, "%s", Host((root + "/Lib").c_str()).c_str());
+    snprintf(layout.sitePackages, sizeof layout.sitePackages, "%s", Host((root + "/Lib/site-packages").c_str()).c_str());
+    return layout;
+}
+
+TEST(RunEnvironment, KeepsOldPathEntriesWithoutPythonOnce) {
+    plat::InterpreterLayout layout = LayoutUnder("/py");
+    PathMemory memory;
     std::string head = Host("/py/:/py/Scripts/:/py/Lib/:/py/Lib/site-packages/:/base/Scripts/libs/:");
 
-    RunEnvironment first = BuildRunEnvironment(layout, Host("/base/").c_str(), Host("X:/Y/Python311/:Z").c_str(), kept);
-    EXPECT_EQ(first.path, head + Host("X:Z:"));
+    RunEnvironment first = BuildRunEnvironment(layout, Host("/base/").c_str(),
+                                               Host("X:/Y/Python311/::/usr/bin:/bin:/usr/bin:Z").c_str(), memory);
+    // Pythons and empty entries drop out, a repeated entry is kept once, and
+    // one that is part of another (/bin in /usr/bin) is still its own entry.
+    EXPECT_EQ(first.path, head + Host("X:/usr/bin:/bin:Z:"));
     EXPECT_NE(first.pythonPath.find(Host("/py/Lib/site-packages:/base/Scripts/libs:")), std::string::npos);
 
-    // The next call reads back what the first set: nothing is added twice, and an
-    // entry already contained in a kept one is left out.
-    RunEnvironment second = BuildRunEnvironment(layout, Host("/base/").c_str(), (first.path + Host("/tools:Z")).c_str(), kept);
-    EXPECT_EQ(second.path.find(head), 0u);
-    EXPECT_EQ(second.path.substr(head.size()), Host("X:Z:/py/:/py/Scripts/:/py/Lib/:/py/Lib/site-packages/:/base/Scripts/libs/:/tools:"));
+    // The next call reads back what the first set: the old head is not kept
+    // behind the new one, and nothing is added twice.
+    RunEnvironment second =
+        BuildRunEnvironment(layout, Host("/base/").c_str(), (first.path + Host("/tools:Z")).c_str(), memory);
+    EXPECT_EQ(second.path, head + Host("X:/usr/bin:/bin:Z:/tools:"));
+
+    // Another interpreter: none of the first one's folders stay on PATH.
+    RunEnvironment third = BuildRunEnvironment(LayoutUnder("/other"), Host("/base/").c_str(), second.path.c_str(), memory);
+    EXPECT_EQ(third.path, Host("/other/:/other/Scripts/:/other/Lib/:/other/Lib/site-packages/:/base/Scripts/libs/:") +
+                              Host("X:/usr/bin:/bin:Z:/tools:"));
 }
 
 }  // namespace
