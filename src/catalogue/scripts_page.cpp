@@ -91,6 +91,7 @@ void StoreDescription() {
     if (record < 0 || record >= g_viewTable.Count()) return;
     char text[kEditorTextLimit + 1] = "";
     GetWindowTextA(g_editing.editor, text, sizeof text);
+    MakeOneLine(text);
     ScriptRecord& script = g_viewTable[record];
     char path[kFolderCapacity * 2];
     RecordPath(script, path, sizeof path);
@@ -307,7 +308,10 @@ void CellText(const ScriptRecord& record, int column, char* out, size_t cap) {
     switch (column) {
         case kColumnScript: snprintf(out, cap, "%s", record.name); break;
         case kColumnFolder: snprintf(out, cap, "%s", record.folder); break;
-        case kColumnDescription: snprintf(out, cap, "%s", record.description); break;
+        case kColumnDescription:
+            snprintf(out, cap, "%s", record.description);
+            MakeOneLine(out);  // shown as spaces, not as boxes
+            break;
         case kColumnLast: {
             time_t when = static_cast<time_t>(record.modified);
             struct tm local = {};
@@ -375,6 +379,7 @@ void OpenDescriptionEditor(int row) {
     g_editing.record = record;
     char text[kEditorTextLimit + 1];
     snprintf(text, sizeof text, "%s", g_viewTable[record].description);
+    MakeOneLine(text);  // what Enter stores is what the user saw
     SetWindowTextA(g_editing.editor, text);
     SendMessageA(g_editing.editor, WM_SETFONT, SendMessageA(g_state.scripts, WM_GETFONT, 0, 0), FALSE);
     MapWindowPoints(g_state.scripts, g_state.page, reinterpret_cast<POINT*>(&cell), 2);

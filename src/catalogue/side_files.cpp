@@ -42,7 +42,10 @@ int WriteDescription(const char* path, const char* text) {
     }
     content.resize(length);
 
-    std::string header = std::string(kHeaderStart) + std::string(text, strnlen(text, kDescriptionTextLimit));
+    char description[kDescriptionTextLimit + 1];
+    snprintf(description, sizeof description, "%s", text);
+    MakeOneLine(description);  // a line end would put lines of its own into the script
+    std::string header = std::string(kHeaderStart) + description;
     std::string rewritten;
     size_t marker = content.find(kDescriptionMark);
     if (marker == std::string::npos || marker >= kHeaderSearchBytes) {
@@ -58,6 +61,11 @@ int WriteDescription(const char* path, const char* text) {
         return 0;
     }
     return 1;
+}
+
+void MakeOneLine(char* text) {
+    for (char* c = text; *c; c++)
+        if (*c == '\r' || *c == '\n' || *c == '\t') *c = ' ';
 }
 
 void VersionFilePath(const char* baseFolder, const char* scriptName, char* out, size_t cap) {

@@ -13,7 +13,12 @@
 // large" logged), one that cannot be read ("error file"), one that cannot be
 // opened ("Error opening file" on standard error) or a header line without a
 // CR LF end near it.
+// Line ends and tabs in text become spaces: the header is one line.
 int WriteDescription(const char* path, const char* text);
+
+// A description shown or stored on one line: CR, LF and tab become spaces.
+// (A description taken from comments keeps their line ends.)
+void MakeOneLine(char* text);
 
 // <base>Scripts/download/<script>/cvversion.txt
 void VersionFilePath(const char* baseFolder, const char* scriptName, char* out, size_t cap);

@@ -166,8 +166,9 @@ def test_descriptions_come_from_the_header_or_the_comments(described, start_corv
     open_scripts_page(corvane)
     shown = {row[0]: row[2] for row in rows(corvane)}
     assert shown["headed.py"] == " Moves the mouse"
-    # Comments and def lines, each with its line end and a space.
-    assert shown["commented.py"] == " tool\\n  main():\\n "
+    # Comments and def lines, each with its line end and a space; the cell
+    # shows the line ends as spaces.
+    assert shown["commented.py"] == " tool   main():  "
     assert shown["plain.py"] == ""
 
 
@@ -188,6 +189,15 @@ def test_editing_in_place_rewrites_only_the_header(described, start_corvane, scr
     # A script without a header gets one as its new first line.
     edit_description(corvane, "plain.py", "Prints one")
     assert (described / "Scripts/plain.py").read_bytes() == b"#Description:Prints one\r\nx = 1\r\nprint(x)\r\n"
+
+    # Enter on a description read from comments stores what the editor shows:
+    # one header line, the comment's line ends as spaces, the script intact.
+    open_editor(corvane, "commented.py")
+    assert corvane.text(SCRIPTS_PAGE, EDITOR) == " tool   main():  "
+    subprocess.run(["xdotool", "key", "Return"], check=True)
+    corvane.ui("wait", 3000, "hidden", SCRIPTS_PAGE, EDITOR)
+    assert (described / "Scripts/commented.py").read_bytes() == \
+        b"#Description: tool   main():  \r\n# tool\ndef main():\n    pass\n"
 
 
 def test_the_editor_refuses_big_files_and_hides_without_storing(described, start_corvane):

@@ -98,6 +98,15 @@ TEST(DescriptionWriter, LeavesAMissingFileMissingAndCutsLongTexts) {
     EXPECT_EQ(ReadBytes(path), "#Description:" + std::string(259, 'd') + "\r\nx\r\n");
 }
 
+TEST(DescriptionWriter, KeepsTheHeaderOnOneLine) {
+    // A description read from comments, stored back as it was read.
+    TestFolder folder;
+    std::string path = folder.Path("commented.py");
+    WriteBytes(path, "# tool\r\ndef main():\r\n    pass\r\n");
+    ASSERT_EQ(WriteDescription(path.c_str(), " tool\r\n  main():\n\t"), 1);
+    EXPECT_EQ(ReadBytes(path), "#Description: tool    main():  \r\n# tool\r\ndef main():\r\n    pass\r\n");
+}
+
 #ifndef _WIN32
 TEST(DescriptionWriter, KeepsTheScriptsPermissions) {
     TestFolder folder;
