@@ -173,6 +173,7 @@ def screenshot():
 
     def take(name):
         path = folder / f"{name}.png"
+        time.sleep(0.5)  # a page just brought forward may still be painting
         subprocess.run(["import", "-window", "root", str(path)], check=True, timeout=30)
         return path
 
