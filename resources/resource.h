@@ -140,4 +140,63 @@
 #define IDD_PYTHON_VERSION 171
 #define IDC_CHOICE_TEXT 1701
 #define IDC_CHOICE_LIST 1702
+/* Tab indexes of the main window's tab strip: records 0 to 4 are the fixed
+   pages, script tabs follow from TAB_FIRST_SCRIPT and are kept contiguous. */
+#define TAB_MAIN 0
+#define TAB_SCRIPTS 1
+#define TAB_NOTHING 2
+#define TAB_SETTINGS 3
+#define TAB_SYSTEM 4
+#define TAB_FIRST_SCRIPT 5
+#define TAB_RECORD_COUNT 225
+
+/* Commands that arrive at the main window (menus, hotkeys, posted requests).
+   The pop-up menus' items lie in IDM_MENU_FIRST..IDM_MENU_LAST; the rest of
+   that range does nothing. Buttons whose command a menu item shares keep their
+   control id (IDC_NEW_SCRIPT, IDC_DELETE_SCRIPT). */
+#define IDM_MENU_FIRST 5001
+#define IDM_EDIT_SCRIPT 5001
+#define IDM_RUN_SCRIPT 5002
+#define IDM_SHELL_TAB 5005
+#define IDM_NEW_FOLDER 5006
+#define IDM_DELETE_FOLDER 5007
+#define IDM_OPEN_FOLDER 5010
+#define IDM_PACKAGE_REINSTALL 5012
+#define IDM_PACKAGE_FOLDER 5013
+#define IDM_PACKAGE_INFO 5018
+#define IDM_PACKAGE_GOOGLE 5021
+#define IDM_PACKAGE_EDIT 5022
+#define IDM_SITE_PACKAGES_FOLDER 5031
+#define IDM_HISTORY_FOLDER 5032
+#define IDM_PACKAGE_PYPI 5034
+#define IDM_SERVE_SYSEXEC 5036
+#define IDM_WEBSITE_RUN 5037
+#define IDM_WEBSITE_GOTO_FOLDER 5038
+#define IDM_WEBSITE_FORUM 5039
+#define IDM_LOGS 5043
+#define IDM_GOTO_FOLDER 5044
+#define IDM_OPEN_SCRIPT_FOLDER 5045
+#define IDM_MENU_LAST 5045
+#define IDM_EDITOR_OLD 1084
+#define IDM_RESTART 1087
+#define IDM_DEBUG 1088
+#define IDM_CLEAR 1105
+#define IDM_CLOSE_ALL 1155
+
+/* The pop-up menus, by index */
+#define POPUP_EMPTY_AREA 0
+#define POPUP_OPEN_FOLDER_SCRIPT 1
+#define POPUP_OTHER_FOLDER_SCRIPT 2
+#define POPUP_FOLDER_STRIP 3
+#define POPUP_PACKAGE 4
+#define POPUP_PACKAGE_VIEW 5
+#define POPUP_CLOSE_ALL 6
+#define POPUP_COUNT 7
+
+/* Private window messages */
+#define CVM_PAGE_SETUP (WM_USER + 2)        /* posted once to each fixed page */
+#define CVM_SCRIPT_PAGE_SETUP (WM_USER + 4) /* posted to a script page after its script opened */
+/* Sent to the main window by the pages; both act at once, on its thread. */
+#define CVM_SHOW_POPUP (WM_APP + 1)         /* wParam: POPUP_* */
+#define CVM_OPEN_SCRIPT (WM_APP + 2)        /* wParam: 1 to open for editing, lParam: the path; returns the slot */
 #endif

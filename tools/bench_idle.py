@@ -24,6 +24,8 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent / "bench"))
 from harness import OUT, PROGRAM, UIDRIVE, prepare, ui  # noqa: E402
+from resource_ids import (IDC_CMD, IDC_LOG_PANE, IDC_SHOW_CPU, IDM_SHELL_TAB, TAB_SCRIPTS, TAB_SETTINGS,
+    TAB_SYSTEM)  # noqa: E402
 
 TICKS = os.sysconf("SC_CLK_TCK")
 SETTLE_SECONDS = 3
@@ -81,14 +83,14 @@ def measure(seconds, tabs):
     with open(console, "w") as out:
         process = subprocess.Popen([str(PROGRAM)], cwd=base, stdout=out, stderr=subprocess.STDOUT,
                                    start_new_session=True, env=dict(os.environ, SHELL="/bin/sh"))
-        ui("wait", 30000, "text", 4, 1154, "contains", "showwintm")
+        ui("wait", 30000, "text", TAB_SYSTEM, IDC_LOG_PANE, "contains", "showwintm")
         if tabs:
-            ui("select-tab", 3)
-            ui("check", 3, 1132, 1)  # Show CPU: the meter samples every tab once a second
-            ui("click", 3, 1019)
-            ui("post-command", "main", 5005, 0, tabs - 1)
-            ui("wait", 30000, "page", 4 + tabs)
-            ui("select-tab", 1)
+            ui("select-tab", TAB_SETTINGS)
+            ui("check", TAB_SETTINGS, IDC_SHOW_CPU, 1)  # Show CPU: the meter samples every tab once a second
+            ui("click", TAB_SETTINGS, IDC_CMD)
+            ui("post-command", "main", IDM_SHELL_TAB, 0, tabs - 1)
+            ui("wait", 30000, "page", TAB_SYSTEM + tabs)
+            ui("select-tab", TAB_SCRIPTS)
         time.sleep(SETTLE_SECONDS)
         program = session_processes(process.pid)
         servers = wineserver_pids()

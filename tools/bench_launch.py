@@ -21,6 +21,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent / "bench"))
 from harness import OUT, prepare, start_corvane, ui  # noqa: E402
+from resource_ids import IDC_OUTPUT, IDC_RESTART, IDC_SCRIPT_LIST, TAB_FIRST_SCRIPT, TAB_SCRIPTS  # noqa: E402
 
 SCRIPT = "import time\nprint('t=%.6f' % time.time(), flush=True)\ntime.sleep(30)\n"
 
@@ -54,21 +55,21 @@ def main():
     try:
         interpreter = (base / "settings.txt").read_text().splitlines()[6].partition(":")[2]
         for _ in range(rounds):
-            ui("select-tab", 1)
-            left, top, right, bottom = map(int, ui("row-rect", 1, 5000, 0, "label").split())
+            ui("select-tab", TAB_SCRIPTS)
+            left, top, right, bottom = map(int, ui("row-rect", TAB_SCRIPTS, IDC_SCRIPT_LIST, 0, "label").split())
             subprocess.run(["xdotool", "mousemove", str((left + right) // 2), str((top + bottom) // 2),
                             "click", "1", "click", "3"], check=True)
             time.sleep(0.3)
             subprocess.run(["xdotool", "key", "Down", "Down"], check=True)
             start = time.time()
             subprocess.run(["xdotool", "key", "Return"], check=True)
-            pane = ui("wait", 20000, "text", 5, 1007, "contains", "t=")
+            pane = ui("wait", 20000, "text", TAB_FIRST_SCRIPT, IDC_OUTPUT, "contains", "t=")
             through_program.append((printed_time(pane) - start) * 1000)
-            ui("post-command", 5, 1010)  # stop, then close the tab for the next round
-            ui("wait", 10000, "text", 5, 1010, "contains", "Restart")
-            tab = ui("tabs").splitlines()[5].split("\t")
+            ui("post-command", TAB_FIRST_SCRIPT, IDC_RESTART)  # stop, then close the tab for the next round
+            ui("wait", 10000, "text", TAB_FIRST_SCRIPT, IDC_RESTART, "contains", "Restart")
+            tab = ui("tabs").splitlines()[TAB_FIRST_SCRIPT].split("\t")
             subprocess.run(["xdotool", "mousemove", str(int(tab[4]) - 8), str(int(tab[3]) + 9), "click", "1"])
-            ui("wait", 10000, "no-page", 5)
+            ui("wait", 10000, "no-page", TAB_FIRST_SCRIPT)
         direct = baseline(interpreter, script, rounds)
     finally:
         os.killpg(corvane.pid, 9)

@@ -21,6 +21,8 @@ ROOT = Path(__file__).resolve().parents[1]
 OUT = Path(os.environ.get("CORVANE_OUT", ROOT))
 sys.path.insert(0, str(ROOT / "tools"))
 import bench_scan  # noqa: E402  (the tree generator)
+from resource_ids import (IDC_LOG_PANE, IDC_SCRIPT_COUNT, IDC_SEARCH_TEXT, IDC_SUBFOLDER, TAB_SCRIPTS,
+    TAB_SYSTEM)  # noqa: E402
 
 PROGRAM = OUT / "dist/linux/corvane"
 UIDRIVE = [str(ROOT / "tools/wine-run"), str(OUT / "build/linux/uidrive.exe.so")]
@@ -75,21 +77,21 @@ def main():
             corvane = subprocess.Popen([str(PROGRAM)], cwd=base, stdout=subprocess.DEVNULL,
                                        stderr=subprocess.DEVNULL, start_new_session=True)
             ui("wait", 60000, "window", timeout=90)
-            ui("wait", 60000, "text", 4, 1154, "contains", "showwintm", timeout=90)
+            ui("wait", 60000, "text", TAB_SYSTEM, IDC_LOG_PANE, "contains", "showwintm", timeout=90)
             time.sleep(3)
             pid = program_pid(corvane.pid)
             idle = resident_mb(pid)
-            ui("select-tab", 1)
-            ui("check", 1, 1093, 1)  # "Subfolder": the result comes from every folder of the tree
+            ui("select-tab", TAB_SCRIPTS)
+            ui("check", TAB_SCRIPTS, IDC_SUBFOLDER, 1)  # "Subfolder": the result comes from every folder of the tree
             started = time.time()
-            ui("set-text", 1, 1085, "t0")  # the first search scans the whole tree
-            ui("wait", 600000, "text", 1, 1094, "contains", "/19800", timeout=700)
+            ui("set-text", TAB_SCRIPTS, IDC_SEARCH_TEXT, "t0")  # the first search scans the whole tree
+            ui("wait", 600000, "text", TAB_SCRIPTS, IDC_SCRIPT_COUNT, "contains", "/19800", timeout=700)
             seconds = time.time() - started
             time.sleep(1)
             searched = resident_mb(pid)
             print(f"resident at idle: {idle:.1f} MB")
             print(f"resident after a search over the 20,000-script tree "
-                  f"(count box {ui('get-text', 1, 1094)}, {seconds:.1f} s): {searched:.1f} MB")
+                  f"(count box {ui('get-text', TAB_SCRIPTS, IDC_SCRIPT_COUNT)}, {seconds:.1f} s): {searched:.1f} MB")
             ui("close")
             corvane.wait(timeout=30)
     finally:

@@ -20,6 +20,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent / "bench"))
 from harness import prepare, start_corvane, ui  # noqa: E402
+from resource_ids import IDC_CMD, IDC_OUTPUT, IDC_RESTART, TAB_FIRST_SCRIPT, TAB_SETTINGS  # noqa: E402
 
 
 def main():
@@ -28,10 +29,10 @@ def main():
     os.environ["SHELL"] = "/bin/sh"
     corvane = start_corvane(tempfile.mkdtemp())
     try:
-        ui("select-tab", 3)
-        ui("click", 3, 1019)
-        ui("wait", 10000, "text", 5, 1010, "contains", "Stop")
-        left, top, right, bottom = map(int, ui("screen-rect", 5, 1007).split())
+        ui("select-tab", TAB_SETTINGS)
+        ui("click", TAB_SETTINGS, IDC_CMD)
+        ui("wait", 10000, "text", TAB_FIRST_SCRIPT, IDC_RESTART, "contains", "Stop")
+        left, top, right, bottom = map(int, ui("screen-rect", TAB_FIRST_SCRIPT, IDC_OUTPUT).split())
         subprocess.run(["xdotool", "mousemove", str((left + right) // 2), str((top + bottom) // 2), "click", "1"])
         line = "abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxy"
         subprocess.run(["xdotool", "type", "--delay", "5",
@@ -40,13 +41,13 @@ def main():
         latencies = []
         def probe():
             time.sleep(0.3)
-            out = ui("latency", 5, 1010, 100, 20)
+            out = ui("latency", TAB_FIRST_SCRIPT, IDC_RESTART, 100, 20)
             latencies.extend(float(x) for x in out.split())
         prober = threading.Thread(target=probe)
         start = time.perf_counter()
         subprocess.run(["xdotool", "key", "Return"], check=True)
         prober.start()
-        ui("wait", 600000, "text", 5, 1010, "equals", "F5 Restart", timeout=700)
+        ui("wait", 600000, "text", TAB_FIRST_SCRIPT, IDC_RESTART, "equals", "F5 Restart", timeout=700)
         elapsed = time.perf_counter() - start
         prober.join()
     finally:

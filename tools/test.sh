@@ -29,6 +29,7 @@ for target in run_history shell_history; do
     run "fuzz $target" "${CORVANE_OUT:-$here}/build/fuzz/${target}_fuzz" -max_total_time=30 -max_len=20000 \
         -print_final_stats=0 "$corpus"
 done
+run "include layers" python3 tools/check_layers.py
 run "support scripts and end-to-end" python3 -m pytest -q tests/python tests/e2e
 if [ $failed = 0 ]; then echo "test: all suites passed"; else echo "test: some suites failed"; fi
 exit $failed

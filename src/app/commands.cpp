@@ -4,15 +4,15 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "app/app_state.h"
-#include "app/gui_state.h"
+#include "app/keyboard_driver.h"
 #include "app/main_window.h"
+#include "app/menus.h"
 #include "app/open_script.h"
 #include "app/pages.h"
-#include "app/keyboard_driver.h"
-#include "app/menus.h"
 #include "app/settings_page.h"
-#include "app/tab_table.h"
+#include "base/app_state.h"
+#include "base/gui_state.h"
+#include "base/tab_table.h"
 #include "catalogue/github_import.h"
 #include "catalogue/scripts_page.h"
 #include "catalogue/website.h"
@@ -26,9 +26,6 @@
 #include "platform/platform.h"
 #include "pyenv/package_manager.h"
 #include "resources/resource.h"
-
-// Commands that the run buttons and the hotkeys share.
-enum RunCommand { kRestartCommand = 1087, kDebugCommand = 1088, kClearCommand = 1105, kLogsCommand = 5043 };
 
 static bool CurrentIsScriptTab() { return g_currentTab >= kFixedTabCount && g_tabs[g_currentTab].page; }
 
@@ -96,45 +93,45 @@ static void ImportRepository(HWND page) {
 INT_PTR HandleMainCommand(HWND, int id, int, HWND source) {
     if (HandleScriptCommand(id)) return TRUE;
     switch (id) {
-        case kSysexecCommand:  // the listener has requests waiting
+        case IDM_SERVE_SYSEXEC:  // the listener has requests waiting
             ServeSysexecRequests();
             return TRUE;
-        case kCloseAllCommand:
+        case IDM_CLOSE_ALL:
             CloseAllScriptTabs();
             return TRUE;
         case IDC_CLOSE_BUTTON:  // a tab's "x" or the close-all "X"
             for (int i = kFixedTabCount; i < kTabRecordCount; i++)
-                if (g_tabs[i].page && g_tabs[i].closeButton == source) return CloseRunTab(i), TRUE;
+                if (g_tabs[i].page && g_tabs[i].closeButton == source) return CloseScriptTab(i), TRUE;
             if (source && GetDlgCtrlID(source) == IDC_CLOSE_BUTTON) CloseAllScriptTabs();
             return TRUE;
-        case kShellTabCommand:
+        case IDM_SHELL_TAB:
             OpenShellTab();
             return TRUE;
-        case 5012:  // the package menu: Re-Install, Open Folder/View, Module.info, Google, Edit, Pypi Online Help
-        case 5013:
-        case 5018:
-        case 5021:
-        case 5022:
-        case 5034:
+        case IDM_PACKAGE_REINSTALL:  // the package menu
+        case IDM_PACKAGE_FOLDER:
+        case IDM_PACKAGE_INFO:
+        case IDM_PACKAGE_GOOGLE:
+        case IDM_PACKAGE_EDIT:
+        case IDM_PACKAGE_PYPI:
             OpenChosenPackage(id);
             return TRUE;
-        case 5031:  // Open Folder (package lists)
+        case IDM_SITE_PACKAGES_FOLDER:  // Open Folder (package lists)
             OpenSitePackages();
             return TRUE;
-        case 5032:  // Open Folder (run history): the current tab's script folder
+        case IDM_HISTORY_FOLDER:  // Open Folder (run history): the current tab's script folder
             if (CurrentIsScriptTab()) OpenFolderOf(g_tabs[g_currentTab].scriptPath);
             return TRUE;
-        case 5037:
+        case IDM_WEBSITE_RUN:
             RunWebsiteScript();
             return TRUE;
-        case 5038:
+        case IDM_WEBSITE_GOTO_FOLDER:
             GotoWebsiteScriptFolder();
             return TRUE;
-        case 5039:
+        case IDM_WEBSITE_FORUM:
             OpenWebsiteForum();
             return TRUE;
     }
-    return id >= 5001 && id <= 5045;  // the rest of the menu range does nothing
+    return id >= IDM_MENU_FIRST && id <= IDM_MENU_LAST;  // the rest of the menu range does nothing
 }
 
 INT_PTR HandlePageCommand(HWND page, int id, int code, HWND) {
@@ -146,20 +143,20 @@ INT_PTR HandlePageCommand(HWND page, int id, int code, HWND) {
     if (code != BN_CLICKED) return FALSE;
     switch (id) {
         case IDC_RESTART:
-        case kRestartCommand:
+        case IDM_RESTART:
             RestartCurrentScript(false);
             return TRUE;
         case IDC_DEBUG:
-        case kDebugCommand:
+        case IDM_DEBUG:
             RestartCurrentScript(true);
             return TRUE;
         case IDC_CLEAR:
-        case kClearCommand:
+        case IDM_CLEAR:
             ClearCurrentPane();
             return TRUE;
         case IDC_LOGS:
-        case kLogsCommand:
-            if (CurrentIsScriptTab() && g_tabs[g_currentTab].slotId >= 0) ShowRunLogs(g_tabs[g_currentTab].slotId % 20);
+        case IDM_LOGS:
+            if (CurrentIsScriptTab() && g_tabs[g_currentTab].slotId >= 0) ShowRunLogs(g_tabs[g_currentTab].slotId % kRunSlotCount);
             return TRUE;
         case IDC_LISTENER:
             StartSysexecListener();

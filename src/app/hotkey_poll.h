@@ -4,7 +4,9 @@
 // before the dispatch.
 #pragma once
 
-enum HotkeyCommand { kHotkeyRestart = 1087, kHotkeyDebug = 1088, kHotkeyDelete = 1014 };
+#include "resources/resource.h"
+
+enum HotkeyCommand { kHotkeyRestart = IDM_RESTART, kHotkeyDebug = IDM_DEBUG, kHotkeyDelete = IDC_DELETE_SCRIPT };
 
 struct KeysDown {
     bool debug, restart, del;

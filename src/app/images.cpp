@@ -1,12 +1,10 @@
+#include "app/images.h"
+
 #include <windows.h>
 #include <commctrl.h>
 
-#include "app/gui_state.h"
+#include "base/gui_state.h"
 #include "resources/resource.h"
-
-HIMAGELIST g_smallIcons;
-HIMAGELIST g_largeIcons;
-ButtonImages g_buttonImages;
 
 constexpr int kListIcons = IDI_LIST_LAST - IDI_LIST_FIRST + 1;
 

@@ -1,6 +1,6 @@
 #include "app/keyboard_driver.h"
 
-#include "exec/log.h"
+#include "base/log.h"
 
 void InstallKeyboardDriver() { LogMessage("\r\nInstall Driver is not built yet"); }
 void RemoveKeyboardDriver() { LogMessage("\r\nRemove Driver is not built yet"); }

@@ -3,27 +3,23 @@
 #include <commctrl.h>
 #include <stdio.h>
 
-#include "app/app_state.h"
-#include "app/gui_state.h"
+#include "app/images.h"
 #include "app/key_names.h"
 #include "app/main_window.h"
-#include "app/tab_table.h"
+#include "app/settings_load.h"
 #include "app/timing.h"
+#include "base/app_state.h"
+#include "base/gui_state.h"
+#include "base/log.h"
+#include "base/perf_clock.h"
+#include "base/tab_table.h"
 #include "catalogue/shell_history.h"
 #include "exec/crash_report.h"
-#include "exec/log.h"
-#include "exec/perf_clock.h"
 #include "exec/shared_block.h"
 #include "platform/platform.h"
 #include "pyenv/interpreter.h"
 #include "pyenv/inventory.h"
 #include "resources/resource.h"
-
-HINSTANCE g_instance;
-HWND g_mainWindow;
-HWND g_tabStrip;
-HWND g_progressBar;
-HACCEL g_editorKeys;
 
 static void PrepareFolders() {
     plat::ComposePath(g_scriptsFolder, sizeof g_scriptsFolder, g_baseFolder, "Scripts/");

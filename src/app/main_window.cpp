@@ -4,23 +4,18 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "app/app_state.h"
-#include "app/gui_state.h"
 #include "app/menus.h"
+#include "app/open_script.h"
 #include "app/pages.h"
-#include "app/tab_table.h"
 #include "app/timer.h"
-#include "exec/log.h"
+#include "base/app_state.h"
+#include "base/gui_state.h"
+#include "base/log.h"
+#include "base/perf_clock.h"
+#include "base/tab_table.h"
 #include "exec/panes.h"
 #include "exec/runner.h"
-#include "exec/perf_clock.h"
 #include "resources/resource.h"
-
-TabRecord g_tabs[kTabRecordCount];
-int g_currentTab;
-int g_tabCount;
-
-int PageControlId(int tabIndex) { return IDC_PAGE_BASE + tabIndex; }
 
 static HWND g_statusFields[3];
 constexpr int kStatusHeight = 25;
@@ -128,9 +123,13 @@ void RemoveTab(int index) {
     SelectTab(current == index ? kTabScripts : g_currentTab);
 }
 
+void CloseScriptTab(int index) {
+    if (EndTabRun(index)) RemoveTab(index);
+}
+
 void CloseAllScriptTabs() {
     for (int i = kTabRecordCount - 1; i >= kFixedTabCount; i--)
-        if (g_tabs[i].page) CloseRunTab(i);
+        if (g_tabs[i].page) CloseScriptTab(i);
     if (g_closeAllButton) ShowWindow(g_closeAllButton, SW_HIDE);
 }
 
@@ -254,7 +253,7 @@ static BOOL InitMainWindow(HWND window) {
         HWND page = CreatePage(kTemplates[i], i);
         g_tabs[i].page = page;
         g_tabs[i].tabIndex = static_cast<uint32_t>(i);
-        PostMessageA(page, kPageSetupMessage, 0, 0);
+        PostMessageA(page, CVM_PAGE_SETUP, 0, 0);
     }
     // The System page holds the log pane from here on.
     AttachLogPane();
@@ -329,6 +328,12 @@ static INT_PTR CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam,
             return TRUE;
         case WM_MOVE:
             if (g_tabStrip) SaveWindowPlacement();
+            return TRUE;
+        case CVM_SHOW_POPUP:
+            ShowPopupMenu(static_cast<int>(wParam));
+            return TRUE;
+        case CVM_OPEN_SCRIPT:  // a dialog procedure hands its result back through DWLP_MSGRESULT
+            SetWindowLongPtrA(window, DWLP_MSGRESULT, OpenScript(reinterpret_cast<const char*>(lParam), wParam != 0));
             return TRUE;
         case WM_COMMAND:
             return HandleMainCommand(window, LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));

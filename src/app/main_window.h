@@ -14,6 +14,8 @@ bool SelectTab(int index);
 // Removes a script tab and its page; the tab on show stays on show, or the
 // Scripts page when it was the one removed.
 void RemoveTab(int index);
+// Ends a script tab's run and removes the tab.
+void CloseScriptTab(int index);
 // Closes every script tab, the last first.
 void CloseAllScriptTabs();
 

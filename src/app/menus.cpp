@@ -1,6 +1,7 @@
 #include "app/menus.h"
 
-#include "app/gui_state.h"
+#include "base/gui_state.h"
+#include "resources/resource.h"
 
 namespace {
 
@@ -13,47 +14,49 @@ struct MenuTable {
     MenuItem items[6];
 };
 
-const MenuTable kMenus[kMenuCount] = {
-    {{{"New Script", 1012}, {"Open Folder", 5010}}},
-    {{{"Edit", 5001}, {"Run", 5002}, {"New Script", 1012}, {"Editor(Old)", 1084}, {"Open Folder", 5010}}},
-    {{{"Edit", 5001},
-      {"Run", 5002},
-      {"New Script", 1012},
-      {"Editor(Old)", 1084},
-      {"Open Folder", 5045},
-      {"Goto Folder", 5044}}},
-    {{{"New Folder", 5006}, {"Delete", 5007}, {"Open Folder", 5010}}},
-    {{{"Re-Install", 5012},
-      {"Module.info", 5018},
-      {"Edit", 5022},
-      {"Pypi Online Help", 5034},
-      {"Google", 5021},
-      {"Open Folder", 5013}}},
-    {{{"View", 5013}}},
-    {{{"Close All", 1155}}},
+// By POPUP_* index.
+const MenuTable kMenus[POPUP_COUNT] = {
+    {{{"New Script", IDC_NEW_SCRIPT}, {"Open Folder", IDM_OPEN_FOLDER}}},
+    {{{"Edit", IDM_EDIT_SCRIPT}, {"Run", IDM_RUN_SCRIPT}, {"New Script", IDC_NEW_SCRIPT}, {"Editor(Old)", IDM_EDITOR_OLD}, {"Open Folder", IDM_OPEN_FOLDER}}},
+    {{{"Edit", IDM_EDIT_SCRIPT},
+      {"Run", IDM_RUN_SCRIPT},
+      {"New Script", IDC_NEW_SCRIPT},
+      {"Editor(Old)", IDM_EDITOR_OLD},
+      {"Open Folder", IDM_OPEN_SCRIPT_FOLDER},
+      {"Goto Folder", IDM_GOTO_FOLDER}}},
+    {{{"New Folder", IDM_NEW_FOLDER}, {"Delete", IDM_DELETE_FOLDER}, {"Open Folder", IDM_OPEN_FOLDER}}},
+    {{{"Re-Install", IDM_PACKAGE_REINSTALL},
+      {"Module.info", IDM_PACKAGE_INFO},
+      {"Edit", IDM_PACKAGE_EDIT},
+      {"Pypi Online Help", IDM_PACKAGE_PYPI},
+      {"Google", IDM_PACKAGE_GOOGLE},
+      {"Open Folder", IDM_PACKAGE_FOLDER}}},
+    {{{"View", IDM_PACKAGE_FOLDER}}},
+    {{{"Close All", IDM_CLOSE_ALL}}},
 };
 
-HMENU g_menus[kMenuCount];
+HMENU g_menus[POPUP_COUNT];
 HWND g_packageMenuList;
 
 }  // namespace
 
 void CreatePopupMenus() {
-    for (int m = 0; m < kMenuCount; m++) {
+    for (int m = 0; m < POPUP_COUNT; m++) {
         g_menus[m] = CreatePopupMenu();
         for (const MenuItem& item : kMenus[m].items)
             if (item.label) AppendMenuA(g_menus[m], MF_STRING, item.command, item.label);
     }
 }
 
-void ShowPopupMenu(PopupMenu menu) {
+void ShowPopupMenu(int menu) {
+    if (menu < 0 || menu >= POPUP_COUNT) return;
     POINT at;
     GetCursorPos(&at);
     SetForegroundWindow(g_mainWindow);  // so the menu closes when the user clicks elsewhere
     TrackPopupMenu(g_menus[menu], TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, g_mainWindow, nullptr);
 }
 
-void ShowPackageMenu(PopupMenu menu, HWND list) {
+void ShowPackageMenu(int menu, HWND list) {
     g_packageMenuList = list;
     ShowPopupMenu(menu);
 }

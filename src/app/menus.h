@@ -4,22 +4,12 @@
 
 #include <windows.h>
 
-enum PopupMenu {
-    kMenuEmptyArea,
-    kMenuOpenFolderScript,
-    kMenuOtherFolderScript,
-    kMenuFolderStrip,
-    kMenuPackage,
-    kMenuPackageView,
-    kMenuCloseAll,
-    kMenuCount
-};
-
 void CreatePopupMenus();
-// Shows a menu at the mouse position.
-void ShowPopupMenu(PopupMenu menu);
+// Shows menu (a POPUP_* index) at the mouse position. The pages ask for one
+// with CVM_SHOW_POPUP.
+void ShowPopupMenu(int menu);
 // Shows a package menu for a package list; its commands act on that list's
 // selected row.
-void ShowPackageMenu(PopupMenu menu, HWND list);
+void ShowPackageMenu(int menu, HWND list);
 // The package list the last package menu was shown for.
 HWND PackageMenuList();

@@ -4,13 +4,14 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "app/app_state.h"
-#include "app/gui_state.h"
 #include "app/main_window.h"
 #include "app/pages.h"
-#include "app/tab_table.h"
+#include "base/app_state.h"
+#include "base/gui_state.h"
+#include "base/log.h"
+#include "base/tab_table.h"
 #include "editor/editor.h"
-#include "exec/log.h"
+#include "exec/capture_threads.h"
 #include "exec/panes.h"
 #include "exec/run_command.h"
 #include "exec/run_history_list.h"
@@ -65,7 +66,7 @@ static int StartTabRun(int index, const char* program, const char* options, cons
         ShowNoFreeSlot(index);
         return -1;
     }
-    PostMessageA(g_tabs[index].page, kScriptPageSetupMessage, 0, 0);
+    PostMessageA(g_tabs[index].page, CVM_SCRIPT_PAGE_SETUP, 0, 0);
     return slot;
 }
 
@@ -100,4 +101,21 @@ void OpenShellTab() {
     char folder[kFolderCapacity];
     if (!plat::GetCurrentFolder(folder, sizeof folder)) folder[0] = 0;
     StartTabRun(index, program, "", folder, false);
+}
+
+void ServeSysexecRequests() {
+    std::string path;
+    while (NextSysexecRequest(&path)) {
+        int found = -1;
+        for (int i = kFixedTabCount; i < kTabRecordCount && found < 0; i++)
+            if (g_tabs[i].page && path == g_tabs[i].scriptPath) found = i;
+        if (found >= 0) {
+            LogMessage("found %d", found);
+            ToggleRun(g_tabs[found].slotId, false);
+            SelectTab(found);
+        } else {
+            LogMessage("new");
+            OpenScript(path.c_str(), false);
+        }
+    }
 }

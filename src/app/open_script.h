@@ -6,11 +6,12 @@
 // Returns the run slot, 0 when no tab is free, -1 when no slot is free.
 int OpenScript(const char* path, bool forEditing);
 
-// The main window's command that opens a shell tab.
-constexpr int kShellTabCommand = 5005;
-
 // The program the next shell tab runs; the "Cmd" and "PowerShell" buttons set
 // it, then post the shell-tab command.
 extern char g_shellProgram[300];
 // Opens a tab that runs g_shellProgram.
 void OpenShellTab();
+
+// IDM_SERVE_SYSEXEC: serves the listener's requests. A script open in a tab is
+// stopped or started again there; any other path is opened in a new tab and run.
+void ServeSysexecRequests();

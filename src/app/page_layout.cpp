@@ -60,16 +60,16 @@ int PlacePageControls(int tabIndex, int width, int height, int countRight, int c
     auto put = [&](int id, int x, int y, int w, int h) {
         if (n < cap) out[n++] = {id, x, y, w, h};
     };
-    if (tabIndex == 1) {  // the Scripts page's lists hang below and beside its count box
+    if (tabIndex == TAB_SCRIPTS) {  // the Scripts page's lists hang below and beside its count box
         int listTop = countBottom + 20;
         int listHeight = height - listTop - 20;
         put(IDC_SCRIPT_LIST, 10, listTop, width - 160, listHeight);
         put(IDC_FOLDER_STRIP, countRight + 24, 2, width - (countRight + 24) - 50, countBottom + 16);
         put(IDC_IMPORTS_LIST, width - 145, listTop, 140, listHeight);
-        for (int i = 0; i < 4; i++) put(1220 + i, width - 46, 2 + 22 * i, 44, 22);
+        for (int i = 0; i < 4; i++) put(IDC_BROWSE_FOLDER + i, width - 46, 2 + 22 * i, 44, 22);
         return n;
     }
-    int page = tabIndex >= 5 ? kScriptPage : tabIndex;
+    int page = tabIndex >= TAB_FIRST_SCRIPT ? kScriptPage : tabIndex;
     for (const Rule& rule : kRules)
         if (rule.page == page)
             put(rule.id, rule.x.At(width, height), rule.y.At(width, height), rule.width.At(width, height),

@@ -4,16 +4,16 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "app/app_state.h"
-#include "app/gui_state.h"
 #include "app/keyboard_driver.h"
 #include "app/page_layout.h"
 #include "app/settings_page.h"
-#include "app/tab_table.h"
 #include "app/timing.h"
+#include "base/app_state.h"
+#include "base/gui_state.h"
+#include "base/log.h"
+#include "base/tab_table.h"
 #include "catalogue/scripts_page.h"
 #include "catalogue/website.h"
-#include "exec/log.h"
 #include "exec/pane_input.h"
 #include "exec/panes.h"
 #include "exec/run_history_list.h"
@@ -165,10 +165,10 @@ static INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
         case WM_SHOWWINDOW:
             if (wParam) OnPageShown(page);
             return FALSE;
-        case kPageSetupMessage:
+        case CVM_PAGE_SETUP:
             SetUpPage(page);
             return TRUE;
-        case kScriptPageSetupMessage:
+        case CVM_SCRIPT_PAGE_SETUP:
             SetUpScriptPage(page);
             return TRUE;
         case WM_NOTIFY: {

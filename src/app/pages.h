@@ -4,9 +4,6 @@
 
 #include <windows.h>
 
-constexpr UINT kPageSetupMessage = WM_USER + 2;        // posted once to each fixed page
-constexpr UINT kScriptPageSetupMessage = WM_USER + 4;  // posted to a script page after its script opened
-
 // Creates a page from its dialog template as a hidden child of the main window.
 HWND CreatePage(int templateId, int tabIndex);
 

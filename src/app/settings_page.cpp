@@ -4,13 +4,13 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "app/app_state.h"
-#include "app/gui_state.h"
 #include "app/main_window.h"
 #include "app/open_script.h"
 #include "app/package_filter.h"
-#include "app/tab_table.h"
-#include "exec/log.h"
+#include "base/app_state.h"
+#include "base/gui_state.h"
+#include "base/log.h"
+#include "base/tab_table.h"
 #include "installers/installers.h"
 #include "online/updater.h"
 #include "platform/platform.h"
@@ -91,7 +91,7 @@ void OfferLoadTimes(HWND page) {
 
 void OpenShell(bool powershell) {
     plat::ShellProgram(powershell, g_shellProgram, sizeof g_shellProgram);
-    PostMessageA(g_mainWindow, WM_COMMAND, kShellTabCommand, 0);
+    PostMessageA(g_mainWindow, WM_COMMAND, IDM_SHELL_TAB, 0);
 }
 
 LRESULT CALLBACK PackageSearchProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {

@@ -11,14 +11,14 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "app/app_state.h"
 #include "app/cpu_meter.h"
-#include "app/gui_state.h"
 #include "app/hotkey_poll.h"
-#include "app/tab_table.h"
+#include "base/app_state.h"
+#include "base/gui_state.h"
+#include "base/perf_clock.h"
+#include "base/tab_table.h"
 #include "catalogue/scripts_page.h"
 #include "exec/panes.h"
-#include "exec/perf_clock.h"
 #include "exec/runner.h"
 #include "installers/installers.h"
 #include "online/transfer_progress.h"

@@ -3,7 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "exec/perf_clock.h"
+#include "base/perf_clock.h"
 
 static char g_timingLine[kTimingLineCapacity];
 

@@ -5,8 +5,8 @@
 #include <string.h>
 #include <time.h>
 
-#include "app/app_state.h"
-#include "app/gui_state.h"
+#include "base/app_state.h"
+#include "base/gui_state.h"
 #include "catalogue/new_script.h"
 #include "catalogue/scripts_page.h"
 #include "platform/platform.h"

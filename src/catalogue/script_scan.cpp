@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/log.h"
 #include "catalogue/import_scan.h"
 #include "catalogue/line_pieces.h"
-#include "exec/log.h"
 
 // The tables' storage is zero-initialised static storage: nothing writes to it
 // before a record is made, so its pages cost address space only until used.

@@ -17,7 +17,7 @@
 
 #include <type_traits>
 
-#include "app/settings.h"  // SearchFlags: "Include Text" and "Subfolder", kept with the settings
+#include "base/settings.h"  // SearchFlags: "Include Text" and "Subfolder", kept with the settings
 #include "platform/platform.h"
 
 // --- the record --------------------------------------------------------------

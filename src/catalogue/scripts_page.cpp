@@ -6,16 +6,14 @@
 #include <string.h>
 #include <time.h>
 
-#include "app/app_state.h"
-#include "app/gui_state.h"
-#include "app/menus.h"
-#include "app/open_script.h"
-#include "app/tab_table.h"
+#include "base/app_state.h"
+#include "base/gui_state.h"
+#include "base/log.h"
+#include "base/tab_table.h"
 #include "catalogue/import_scan.h"
 #include "catalogue/new_script_dialog.h"
 #include "catalogue/script_scan.h"
 #include "catalogue/side_files.h"
-#include "exec/log.h"
 #include "platform/platform.h"
 #include "resources/resource.h"
 
@@ -597,19 +595,19 @@ bool HandleScriptsPageNotify(const NMHDR* header, LRESULT* result) {
             }
             case NM_DBLCLK:
                 ChooseRow(reinterpret_cast<const NMITEMACTIVATE*>(header)->iItem);
-                PostMessageA(g_mainWindow, WM_COMMAND, MAKEWPARAM(5001, 0), 0);
+                PostMessageA(g_mainWindow, WM_COMMAND, MAKEWPARAM(IDM_EDIT_SCRIPT, 0), 0);
                 return true;
             case NM_RCLICK: {
                 int row = ListView_GetNextItem(g_state.scripts, -1, LVNI_SELECTED);
                 if (row < 0) {
-                    ShowPopupMenu(kMenuEmptyArea);
+                    RequestPopupMenu(POPUP_EMPTY_AREA);
                     return true;
                 }
                 ChooseRow(row);
                 char folder[kFolderCapacity] = "";
                 plat::GetCurrentFolder(folder, sizeof folder);
                 bool here = g_state.currentItem >= 0 && strcmp(g_viewTable[g_state.currentItem].dir, folder) == 0;
-                ShowPopupMenu(here ? kMenuOpenFolderScript : kMenuOtherFolderScript);
+                RequestPopupMenu(here ? POPUP_OPEN_FOLDER_SCRIPT : POPUP_OTHER_FOLDER_SCRIPT);
                 return true;
             }
         }
@@ -633,7 +631,7 @@ bool HandleScriptsPageNotify(const NMHDR* header, LRESULT* result) {
         }
         if (header->code == NM_RCLICK) {
             TakeFolderUnderCursor();
-            ShowPopupMenu(kMenuFolderStrip);
+            RequestPopupMenu(POPUP_FOLDER_STRIP);
             return true;
         }
     }
@@ -692,49 +690,49 @@ bool HandleScriptCommand(int id) {
     const ScriptRecord* chosen = g_state.currentItem >= 0 ? &g_viewTable[g_state.currentItem] : nullptr;
     char path[kFolderCapacity * 2];
     switch (id) {
-        case 5000:  // the scripts list's own notification 1
-        case 5002:  // Run
+        case IDC_SCRIPT_LIST:  // the scripts list's own notification 1
+        case IDM_RUN_SCRIPT:  // Run
             if (!chosen) return true;
             RecordPath(*chosen, path, sizeof path);
-            OpenScript(path, false);
+            RequestOpenScript(path, false);
             return true;
-        case 5001:  // Edit: every selected row
+        case IDM_EDIT_SCRIPT:  // Edit: every selected row
             for (int row = ListView_GetNextItem(g_state.scripts, -1, LVNI_SELECTED); row >= 0;
                  row = ListView_GetNextItem(g_state.scripts, row, LVNI_SELECTED)) {
                 int record = RecordOfRow(row);
                 if (record < 0) continue;
                 RecordPath(g_viewTable[record], path, sizeof path);
                 if (g_settings.editorMode)
-                    OpenScript(path, true);
+                    RequestOpenScript(path, true);
                 else
                     plat::OpenWithTextHandler(path);
             }
             return true;
-        case 1084:  // Editor(Old)
+        case IDM_EDITOR_OLD:  // Editor(Old)
             if (chosen) {
                 RecordPath(*chosen, path, sizeof path);
                 plat::OpenWithTextHandler(path);
             }
             return true;
-        case 5010: {  // Open Folder: the open folder
+        case IDM_OPEN_FOLDER: {  // Open Folder: the open folder
             char folder[kFolderCapacity] = "";
             plat::GetCurrentFolder(folder, sizeof folder);
             plat::OpenInShell(folder);
             return true;
         }
-        case 5045:  // Open Folder: the chosen script's folder
+        case IDM_OPEN_SCRIPT_FOLDER:  // Open Folder: the chosen script's folder
             if (chosen) plat::OpenInShell(chosen->dir);
             return true;
-        case 5044:  // Goto Folder
+        case IDM_GOTO_FOLDER:  // Goto Folder
             if (chosen && plat::SetCurrentFolder(chosen->dir)) RefreshScriptLists();
             return true;
         case IDC_NEW_SCRIPT:  // "New Script" in the menus
             ShowNewScriptDialog(g_state.page);
             return true;
-        case 5006:  // New Folder
+        case IDM_NEW_FOLDER:  // New Folder
             ShowNewFolderDialog(g_state.page);
             return true;
-        case 5007:  // Delete, in the folder strip
+        case IDM_DELETE_FOLDER:  // Delete, in the folder strip
             DeleteChosenFolder();
             return true;
         case IDC_DELETE_SCRIPT:

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "exec/log.h"
+#include "base/log.h"
 #include "platform/platform.h"
 
 namespace {

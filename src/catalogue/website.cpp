@@ -3,7 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "exec/log.h"
+#include "base/log.h"
 
 static char g_websiteFilter[301];
 

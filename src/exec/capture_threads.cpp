@@ -9,12 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/gui_state.h"
-#include "app/main_window.h"
-#include "app/open_script.h"
-#include "app/tab_table.h"
-#include "exec/log.h"
+#include "base/app_state.h"
+#include "base/gui_state.h"
+#include "base/log.h"
+#include "base/tab_table.h"
 
 // Threads that log reach the log pane through window messages: they are made
 // with CreateThread, as Winelib needs.
@@ -101,7 +99,7 @@ static DWORD WINAPI ListenerThread(void* parameter) {
             QueueSysexecRequest(path);
         }
         // The tab table belongs to the user-interface thread: it serves the requests.
-        if (!requests.empty()) PostMessageA(g_mainWindow, WM_COMMAND, MAKEWPARAM(kSysexecCommand, 0), 0);
+        if (!requests.empty()) PostMessageA(g_mainWindow, WM_COMMAND, MAKEWPARAM(IDM_SERVE_SYSEXEC, 0), 0);
         Sleep(1);
     }
     plat::ClosePipe(record->stdoutRead);
@@ -118,21 +116,4 @@ void StartSysexecListener() {
     if (StartThread(ListenerThread, record)) return;
     if (record->processId) plat::TerminateChild(record->processId, 1);
     ListenerThread(record);  // reads the end, closes the pipes and frees the record
-}
-
-void ServeSysexecRequests() {
-    std::string path;
-    while (NextSysexecRequest(&path)) {
-        int found = -1;
-        for (int i = kFixedTabCount; i < kTabRecordCount && found < 0; i++)
-            if (g_tabs[i].page && path == g_tabs[i].scriptPath) found = i;
-        if (found >= 0) {
-            LogMessage("found %d", found);
-            ToggleRun(g_tabs[found].slotId, false);
-            SelectTab(found);
-        } else {
-            LogMessage("new");
-            OpenScript(path.c_str(), false);
-        }
-    }
 }

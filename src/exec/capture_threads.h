@@ -4,9 +4,6 @@
 
 #include "exec/captured_run.h"
 
-// Posted to the main window when the listener has requests waiting.
-constexpr int kSysexecCommand = 5036;
-
 // Runs commandLine with its output logged; onFinished (may be null) receives
 // the accumulated output when it ends.
 void StartLoggedRun(const char* commandLine, CaptureCallback onFinished);
@@ -19,8 +16,3 @@ void StartSysexecListener();
 // installed libraries), and logs what it printed.
 void StartPythonHelp();
 void StartLibraryHelp(const char* library);
-
-// Command 5036 on the user-interface thread: serves the listener's requests. A
-// script open in a tab is stopped or started again there; any other path is
-// opened in a new tab and run.
-void ServeSysexecRequests();

@@ -7,8 +7,8 @@
 #include <deque>
 #include <thread>
 
-#include "app/app_state.h"
-#include "exec/log.h"
+#include "base/app_state.h"
+#include "base/log.h"
 
 static void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 

@@ -75,6 +75,6 @@ private:
 };
 
 // Requests travel from the listener's thread to the user-interface thread
-// through this queue; command 5036 takes them off.
+// through this queue; IDM_SERVE_SYSEXEC takes them off.
 void QueueSysexecRequest(const std::string& path);
 bool NextSysexecRequest(std::string* path);

@@ -4,8 +4,8 @@
 // line on the console trace and lets the fault take its course.
 #include <windows.h>
 
+#include "base/log.h"
 #include "exec/crash_report.h"
-#include "exec/log.h"
 
 static LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* info) {
     ConsoleTrace("crash: exception 0x%08lx\n",

@@ -5,10 +5,10 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "app/app_state.h"
-#include "app/tab_table.h"
+#include "base/app_state.h"
+#include "base/log.h"
+#include "base/tab_table.h"
 #include "catalogue/shell_history.h"
-#include "exec/log.h"
 #include "exec/panes.h"
 #include "exec/runner.h"
 #include "platform/platform.h"

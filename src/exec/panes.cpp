@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "app/app_state.h"
-#include "app/tab_table.h"
+#include "base/app_state.h"
+#include "base/log.h"
+#include "base/tab_table.h"
 #include "exec/error_recognition.h"
-#include "exec/log.h"
 #include "pyenv/package_manager.h"
 #include "resources/resource.h"
 

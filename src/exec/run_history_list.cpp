@@ -4,10 +4,9 @@
 #include <stdio.h>
 #include <time.h>
 
-#include "app/app_state.h"
-#include "app/gui_state.h"
-#include "app/menus.h"
-#include "app/tab_table.h"
+#include "base/app_state.h"
+#include "base/gui_state.h"
+#include "base/tab_table.h"
 #include "exec/run_history.h"
 #include "exec/runner.h"
 #include "platform/platform.h"
@@ -107,7 +106,7 @@ bool HandleRunHistoryNotify(const NMHDR* header, LRESULT* result) {
             return true;
         }
         case NM_RCLICK:
-            ShowPopupMenu(kMenuCloseAll);  // "Close All": command 1155
+            RequestPopupMenu(POPUP_CLOSE_ALL);
             return true;
         case NM_DBLCLK:
             return true;

@@ -1,10 +1,8 @@
-// The run history list on the System page (control 5019): the newest runs,
+// The run history list on the System page (IDC_HISTORY_LIST): the newest runs,
 // each marked " Running" or " Stopped" while a run tab still has that run.
 #pragma once
 
 #include <windows.h>
-
-constexpr int kCloseAllCommand = 1155;  // "Close All" in the list's menu: close every run tab
 
 // Loads the history file and makes the list on the System page.
 void CreateRunHistoryList(HWND page);

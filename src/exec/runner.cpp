@@ -5,13 +5,12 @@
 #include <string.h>
 #include <time.h>
 
-#include "app/app_state.h"
-#include "app/main_window.h"
-#include "app/tab_table.h"
-#include "exec/log.h"
+#include "base/app_state.h"
+#include "base/log.h"
+#include "base/perf_clock.h"
+#include "base/tab_table.h"
 #include "exec/pane_batch.h"
 #include "exec/panes.h"
-#include "exec/perf_clock.h"
 #include "exec/run_command.h"
 #include "exec/shared_block.h"
 #include "resources/resource.h"
@@ -190,7 +189,7 @@ void ToggleRun(int index, bool withDebugger) {
 
 void ReadRunArgs(int tabIndex) {
     int slot = g_tabs[tabIndex].slotId;
-    if (tabIndex < 5 || slot < 0 || slot >= kRunSlotCount) return;
+    if (tabIndex < kFixedTabCount || slot < 0 || slot >= kRunSlotCount) return;
     char text[kArgumentsRead + 1] = "";
     GetDlgItemTextA(g_tabs[tabIndex].page, IDC_ARGS, text, sizeof text);
     snprintf(g_slots[slot].arguments, sizeof g_slots[slot].arguments, "%s", text);
@@ -210,8 +209,8 @@ int WriteToPipe(int index, const char* line) {
     return 0;
 }
 
-int CloseRunTab(int tabIndex) {
-    if (tabIndex < 5 || tabIndex >= kTabRecordCount || !g_tabs[tabIndex].page) return 0;
+int EndTabRun(int tabIndex) {
+    if (tabIndex < kFixedTabCount || tabIndex >= kTabRecordCount || !g_tabs[tabIndex].page) return 0;
     int index = g_tabs[tabIndex].slotId;
     if (index >= 0 && index < kRunSlotCount) {
         RunSlot& slot = g_slots[index];
@@ -230,6 +229,5 @@ int CloseRunTab(int tabIndex) {
             LogMessage("proc %d wont die//closing tab anyway", index);
         }
     }
-    RemoveTab(tabIndex);
     return 1;
 }

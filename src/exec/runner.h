@@ -54,5 +54,6 @@ void ReadRunArgs(int tabIndex);
 // Writes a line to the slot's standard input; 1 on success.
 int WriteToPipe(int slot, const char* line);
 
-// Kills the tab's child and removes the tab; 0 for a fixed tab.
-int CloseRunTab(int tabIndex);
+// Ends the run of a script tab that is closing: kills a live child and frees
+// its slot. Returns 0 for a fixed or empty tab, which is not to be closed.
+int EndTabRun(int tabIndex);

@@ -3,7 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "exec/log.h"
+#include "base/log.h"
 #include "platform/platform.h"
 
 static SharedBlock* g_block;

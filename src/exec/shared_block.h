@@ -6,7 +6,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "app/settings.h"
+#include "base/settings.h"
 
 constexpr const char* kSharedBlockName = "VelmarMap";
 constexpr int kSlotAreaCount = 20;

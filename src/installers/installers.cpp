@@ -1,6 +1,6 @@
 #include "installers/installers.h"
 
-#include "exec/log.h"
+#include "base/log.h"
 
 std::atomic<int32_t> g_installing{0};
 int32_t g_installersFromMenu;

@@ -1,5 +1,5 @@
 #include "online/updater.h"
 
-#include "exec/log.h"
+#include "base/log.h"
 
 void CheckForUpdates() { LogMessage("\r\nCheckUpdates is not built yet"); }

@@ -3,10 +3,10 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "app/app_state.h"
-#include "exec/run_environment.h"
+#include "base/app_state.h"
 #include "platform/platform.h"
 #include "pyenv/python_versions.h"
+#include "pyenv/run_environment.h"
 
 static char g_installDrive[3] = "C:";
 static char g_interpreterFolder[sizeof g_settings.pypath];

@@ -1,6 +1,6 @@
 #include "pyenv/inventory.h"
 
-#include "exec/log.h"
+#include "base/log.h"
 
 void RefreshInventoryFromCache() {}
 

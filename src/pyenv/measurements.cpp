@@ -1,6 +1,6 @@
 #include "pyenv/measurements.h"
 
-#include "exec/log.h"
+#include "base/log.h"
 
 void StartLibrarySizes() {
     static bool started;

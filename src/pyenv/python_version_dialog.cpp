@@ -3,10 +3,10 @@
 #include <commctrl.h>
 #include <stdio.h>
 
-#include "app/app_state.h"
-#include "app/gui_state.h"
-#include "app/tab_table.h"
-#include "exec/log.h"
+#include "base/app_state.h"
+#include "base/gui_state.h"
+#include "base/log.h"
+#include "base/tab_table.h"
 #include "pyenv/interpreter.h"
 #include "resources/resource.h"
 

@@ -4,6 +4,7 @@ Corvane started in a base folder of the test's own, driven with tools/uidrive.""
 import os
 import shutil
 import subprocess
+import sys
 import time
 from dataclasses import dataclass
 from pathlib import Path
@@ -14,6 +15,8 @@ ROOT = Path(__file__).resolve().parents[2]
 # Where the builds are: $CORVANE_OUT, as tools/build.sh put them.
 OUT = Path(os.environ.get("CORVANE_OUT", ROOT))
 WINE_RUN = str(ROOT / "tools" / "wine-run")
+# The tests name controls, commands and tabs as the program does (tools/resource_ids.py).
+sys.path.insert(0, str(ROOT / "tools"))
 
 
 @dataclass(frozen=True)

@@ -12,13 +12,18 @@ from pathlib import Path
 import pytest
 
 from conftest import ROOT
+from resource_ids import (IDCANCEL, IDC_BOOKMARK_FIRST, IDC_BROWSE_FOLDER, IDC_DELETE_SCRIPT,
+    IDC_DESCRIPTION_EDITOR, IDC_FOLDER, IDC_FOLDER_STRIP, IDC_IMPORTS_LIST, IDC_INCLUDE_TEXT, IDC_LOG_PANE,
+    IDC_NEW_SCRIPT, IDC_PAGE_BASE, IDC_REFRESH, IDC_SCRIPT_COUNT, IDC_SCRIPT_LIST, IDC_SCRIPT_NAME,
+    IDC_SEARCH_TEXT, IDC_SUBFOLDER, IDC_TABSTRIP, IDC_TEMPLATE_NEWGUI, IDM_DELETE_FOLDER, IDM_NEW_FOLDER,
+    IDOK, MESSAGE_TEXT, TAB_SCRIPTS, TAB_SYSTEM)
 
-SCRIPTS_PAGE = 1
-PATH_BOX, SEARCH_BOX, COUNT_BOX = 1000, 1085, 1094
-INCLUDE_TEXT, SUBFOLDER, REFRESH, NEW = 1092, 1093, 1015, 1012
-SCRIPTS, FOLDERS, IMPORTS, EDITOR = 5000, 5003, 5011, 9002
-BOOKMARK = {1: 1221, 2: 1222, 3: 1223}
-LOG = (4, 1154)
+SCRIPTS_PAGE = TAB_SCRIPTS
+PATH_BOX, SEARCH_BOX, COUNT_BOX = IDC_FOLDER, IDC_SEARCH_TEXT, IDC_SCRIPT_COUNT
+INCLUDE_TEXT, SUBFOLDER, REFRESH, NEW = IDC_INCLUDE_TEXT, IDC_SUBFOLDER, IDC_REFRESH, IDC_NEW_SCRIPT
+SCRIPTS, FOLDERS, IMPORTS, EDITOR = IDC_SCRIPT_LIST, IDC_FOLDER_STRIP, IDC_IMPORTS_LIST, IDC_DESCRIPTION_EDITOR
+BOOKMARK = {n: IDC_BOOKMARK_FIRST + n - 1 for n in (1, 2, 3)}
+LOG = (TAB_SYSTEM, IDC_LOG_PANE)
 COLUMN_WIDTHS = [170, 70, None, 120, 50]  # the Description column takes what the list leaves
 
 
@@ -82,7 +87,7 @@ def click_header(corvane, column):
     """Clicks a column header of the scripts list; the Description column is as
     wide as the list laid out at start leaves (list width less 460)."""
     left, top, _, _ = map(int, corvane.ui("screen-rect", SCRIPTS_PAGE, SCRIPTS).split())
-    tab_left, _, tab_right, _ = map(int, corvane.ui("screen-rect", "main", 8990).split())
+    tab_left, _, tab_right, _ = map(int, corvane.ui("screen-rect", "main", IDC_TABSTRIP).split())
     widths = list(COLUMN_WIDTHS)
     widths[2] = max(100, (tab_right - tab_left - 160) - 460)
     x = left + 2 + sum(widths[:column]) + widths[column] // 2
@@ -102,7 +107,7 @@ def log(corvane):
 
 def open_scripts_page(corvane):
     corvane.ui("select-tab", SCRIPTS_PAGE)
-    corvane.ui("wait", 5000, "visible", "main", 20001)
+    corvane.ui("wait", 5000, "visible", "main", IDC_PAGE_BASE + TAB_SCRIPTS)
 
 
 # --- listing and sorting ----------------------------------------------------------------
@@ -327,10 +332,10 @@ def test_up_and_bookmarks(base, start_corvane):
 def new_script(corvane, name, template=None):
     corvane.ui("click", SCRIPTS_PAGE, NEW, 0)
     corvane.ui("wait", 5000, "page", "dialog:Script Name")
-    corvane.ui("set-text", "dialog:Script Name", 1801, name)
+    corvane.ui("set-text", "dialog:Script Name", IDC_SCRIPT_NAME, name)
     if template:
         corvane.ui("check", "dialog:Script Name", template, 1)
-    corvane.ui("click", "dialog:Script Name", 1, 0)
+    corvane.ui("click", "dialog:Script Name", IDOK, 0)
 
 
 def test_new_scripts(base, start_corvane, screenshot):
@@ -351,19 +356,19 @@ def test_new_scripts(base, start_corvane, screenshot):
     corvane.ui("wait", 5000, "no-page", "dialog:Script Name")
     assert (scripts / "notes.txt").exists() and not (scripts / "notes.txt.py").exists()
 
-    new_script(corvane, "gui", template=1807)  # "New Gui"
+    new_script(corvane, "gui", template=IDC_TEMPLATE_NEWGUI)  # "New Gui"
     corvane.ui("wait", 5000, "no-page", "dialog:Script Name")
     assert (scripts / "gui.py").read_bytes() == (templates / "template6_newgui.py").read_bytes()
 
     (scripts / "notes.txt").write_text("mine")
     new_script(corvane, "notes.txt")
     corvane.ui("wait", 5000, "page", "dialog:Error")
-    assert corvane.text("dialog:Error", 65535) == "FILE Already Exists!"
+    assert corvane.text("dialog:Error", MESSAGE_TEXT) == "FILE Already Exists!"
     screenshot("catalogue-file-exists")
-    corvane.ui("click", "dialog:Error", 1, 0)
+    corvane.ui("click", "dialog:Error", IDOK, 0)
     corvane.ui("wait", 5000, "no-page", "dialog:Error")
     corvane.ui("wait", 1000, "page", "dialog:Script Name")  # still open for another name
-    corvane.ui("click", "dialog:Script Name", 2, 0)
+    corvane.ui("click", "dialog:Script Name", IDCANCEL, 0)
     corvane.ui("wait", 5000, "no-page", "dialog:Script Name")
     assert (scripts / "notes.txt").read_text() == "mine"
 
@@ -371,24 +376,24 @@ def test_new_scripts(base, start_corvane, screenshot):
 def test_new_folder_and_deleting_it(base, start_corvane):
     corvane = start_corvane(base)
     open_scripts_page(corvane)
-    corvane.ui("post-command", "main", 5006)
+    corvane.ui("post-command", "main", IDM_NEW_FOLDER)
     corvane.ui("wait", 5000, "page", "dialog:New Folder")
-    corvane.ui("set-text", "dialog:New Folder", 1801, "projects")
-    corvane.ui("click", "dialog:New Folder", 1, 0)
+    corvane.ui("set-text", "dialog:New Folder", IDC_SCRIPT_NAME, "projects")
+    corvane.ui("click", "dialog:New Folder", IDOK, 0)
     corvane.ui("wait", 5000, "no-page", "dialog:New Folder")
     assert (base / "Scripts/projects").is_dir()
     assert "projects" in names(corvane, FOLDERS)
 
     write(base, "Scripts/projects/keep.py", "x = 1\n")
-    for content, answer, gone in ((True, 1, False), (False, 2, False), (False, 1, True)):
+    for content, answer, gone in ((True, IDOK, False), (False, IDCANCEL, False), (False, IDOK, True)):
         if not content:
             (base / "Scripts/projects/keep.py").unlink(missing_ok=True)
         x, y = centre(corvane.ui("row-rect", SCRIPTS_PAGE, FOLDERS, row_index(corvane, "projects", FOLDERS), "label"))
         mouse("mousemove", x, y, "click", 3)  # the folder strip's menu takes the folder
         subprocess.run(["xdotool", "key", "Escape"], check=True)
-        corvane.ui("post-command", "main", 5007)
+        corvane.ui("post-command", "main", IDM_DELETE_FOLDER)
         corvane.ui("wait", 5000, "page", "dialog:Confirm Delete")
-        question = corvane.text("dialog:Confirm Delete", 65535)
+        question = corvane.text("dialog:Confirm Delete", MESSAGE_TEXT)
         assert question == "Directory must be empty. Are you sure you want to delete projects"
         corvane.ui("click", "dialog:Confirm Delete", answer, 0)
         corvane.ui("wait", 5000, "no-page", "dialog:Confirm Delete")
@@ -400,16 +405,16 @@ def test_delete_script_asks_and_cancel_keeps_it(base, start_corvane):
     victim = write(base, "Scripts/victim.py", "x = 1\n")
     corvane = start_corvane(base)
     open_scripts_page(corvane)
-    for answer in (2, 1):
+    for answer in (IDCANCEL, IDOK):
         x, y = centre(corvane.ui("row-rect", SCRIPTS_PAGE, SCRIPTS, row_index(corvane, "victim.py"), "label"))
         mouse("mousemove", x, y, "click", 1)
-        corvane.ui("post-command", "main", 1014)
+        corvane.ui("post-command", "main", IDC_DELETE_SCRIPT)
         corvane.ui("wait", 5000, "page", "dialog:Confirm Delete")
-        assert corvane.text("dialog:Confirm Delete", 65535) == "Are you sure you want to delete victim.py"
+        assert corvane.text("dialog:Confirm Delete", MESSAGE_TEXT) == "Are you sure you want to delete victim.py"
         corvane.ui("click", "dialog:Confirm Delete", answer, 0)
         corvane.ui("wait", 5000, "no-page", "dialog:Confirm Delete")
         corvane.ui("wait", 3000, "text", *LOG, "contains", f"deleting {victim} {answer}")
-        assert victim.exists() == (answer == 2)
+        assert victim.exists() == (answer == IDCANCEL)
     assert "victim.py" not in names(corvane)
 
 
@@ -417,11 +422,11 @@ def test_the_folder_browser_opens_at_the_open_folder_and_cancel_changes_nothing(
     write(base, "Scripts/stay.py", "x = 1\n")
     corvane = start_corvane(base)
     open_scripts_page(corvane)
-    corvane.ui("click", SCRIPTS_PAGE, 1220, 0)  # "Open"
+    corvane.ui("click", SCRIPTS_PAGE, IDC_BROWSE_FOLDER, 0)  # "Open"
     corvane.ui("wait", 10000, "page", "dialog:Browse for Folder")
-    corvane.ui("wait", 10000, "visible", "dialog:Browse for Folder", 2)
+    corvane.ui("wait", 10000, "visible", "dialog:Browse for Folder", IDCANCEL)
     screenshot("catalogue-folder-browser")
-    corvane.ui("click", "dialog:Browse for Folder", 2, 0)
+    corvane.ui("click", "dialog:Browse for Folder", IDCANCEL, 0)
     corvane.ui("wait", 5000, "no-page", "dialog:Browse for Folder")
     corvane.ui("wait", 3000, "text", *LOG, "contains", "newfolder")
     assert log(corvane).rstrip("\r\n").endswith("newfolder "), "the cancelled browser chose no folder"

@@ -14,9 +14,12 @@ import pytest
 from conftest import OUT, descendants
 from test_script_runs import run_script
 from test_startup import DEFAULT_SETTINGS
+from resource_ids import (IDC_ACCOUNT_GROUP, IDC_ARGS, IDC_CMD, IDC_CPU, IDC_DRIVER_GROUP, IDC_LOG_PANE,
+    IDC_OUTPUT, IDC_PACKAGE_SEARCH, IDC_PAGE_BASE, IDC_REFRESH, IDC_RESTART, IDC_SCRIPT_LIST, IDC_SHOW_CPU,
+    IDC_TABSTRIP, IDM_SHELL_TAB, IDOK, TAB_FIRST_SCRIPT, TAB_RECORD_COUNT, TAB_SCRIPTS, TAB_SETTINGS,
+    TAB_SYSTEM)
 
-SHELL_TAB_COMMAND = 5005
-GROUP_BOXES = {11928, 65535}
+GROUP_BOXES = {IDC_ACCOUNT_GROUP, IDC_DRIVER_GROUP}
 CPU_TEXT = re.compile(r"^CPU:(\d+\.\d{6})%$")
 
 
@@ -69,7 +72,7 @@ def click_tab_close(corvane, index):
 
 def close_all_button_area(corvane):
     """The screen rectangle of the close-all "X" (whether it is there or not)."""
-    left, top, right, bottom = map(int, corvane.ui("screen-rect", "main", 8990).split())
+    left, top, right, bottom = map(int, corvane.ui("screen-rect", "main", IDC_TABSTRIP).split())
     return right - 20, top + 1, 19, 18
 
 
@@ -81,9 +84,9 @@ def pixels(area):
 
 def open_shell_tabs(corvane, count):
     """Opens count shell tabs: "Cmd" once, then the shell-tab command it posts."""
-    corvane.ui("select-tab", 3)
-    corvane.ui("click", 3, 1019)
-    corvane.ui("post-command", "main", SHELL_TAB_COMMAND, 0, count - 1)
+    corvane.ui("select-tab", TAB_SETTINGS)
+    corvane.ui("click", TAB_SETTINGS, IDC_CMD)
+    corvane.ui("post-command", "main", IDM_SHELL_TAB, 0, count - 1)
 
 
 def wait_tab_count(corvane, count, timeout=60):
@@ -94,22 +97,22 @@ def wait_tab_count(corvane, count, timeout=60):
 
 
 def log(corvane):
-    return corvane.text(4, 1154)
+    return corvane.text(TAB_SYSTEM, IDC_LOG_PANE)
 
 
 def test_the_tab_table_fills_at_220_script_tabs(linux_only, start_corvane, tmp_path, monkeypatch):
     monkeypatch.setenv("SHELL", "/bin/sh")
     corvane = start_corvane(prepare_base(tmp_path, **FITTING))
-    open_shell_tabs(corvane, 220)
-    corvane.ui("wait", 120000, "page", 224, timeout=130)
-    wait_tab_count(corvane, 225)
-    assert log(corvane).count("newtab:") == 220
+    open_shell_tabs(corvane, TAB_RECORD_COUNT - TAB_FIRST_SCRIPT)
+    corvane.ui("wait", 120000, "page", TAB_RECORD_COUNT - 1, timeout=130)
+    wait_tab_count(corvane, TAB_RECORD_COUNT)
+    assert log(corvane).count("newtab:") == TAB_RECORD_COUNT - TAB_FIRST_SCRIPT
 
-    corvane.ui("post-command", "main", SHELL_TAB_COMMAND)  # the 221st
-    corvane.ui("wait", 3000, "text", 4, 1154, "contains", "newtab:225", check=False)
-    assert len(tab_rows(corvane)) == 225
-    assert log(corvane).count("newtab:") == 220
-    corvane.ui("wait", 2000, "no-page", 225)
+    corvane.ui("post-command", "main", IDM_SHELL_TAB)  # the 221st
+    corvane.ui("wait", 3000, "text", TAB_SYSTEM, IDC_LOG_PANE, "contains", f"newtab:{TAB_RECORD_COUNT}", check=False)
+    assert len(tab_rows(corvane)) == TAB_RECORD_COUNT
+    assert log(corvane).count("newtab:") == TAB_RECORD_COUNT - TAB_FIRST_SCRIPT
+    corvane.ui("wait", 2000, "no-page", TAB_RECORD_COUNT)
 
 
 def test_closing_tabs_keeps_or_moves_the_page_and_the_close_all_button_goes(linux_only, start_corvane,
@@ -119,26 +122,26 @@ def test_closing_tabs_keeps_or_moves_the_page_and_the_close_all_button_goes(linu
     without_button = pixels(close_all_button_area(corvane))  # only the fixed tabs: no "X"
 
     open_shell_tabs(corvane, 4)
-    wait_tab_count(corvane, 9)
+    wait_tab_count(corvane, TAB_FIRST_SCRIPT + 4)
     for tab in range(5, 9):  # each page tells itself apart by its Args text
-        corvane.ui("set-text", tab, 1043, f"page-{tab}")
+        corvane.ui("set-text", tab, IDC_ARGS, f"page-{tab}")
     time.sleep(0.3)
     assert pixels(close_all_button_area(corvane)) != without_button, "the X shows with script tabs"
 
-    corvane.ui("select-tab", 8)
-    click_tab_close(corvane, 6)  # left of the current tab: the same page stays on show
-    wait_tab_count(corvane, 8)
-    corvane.ui("wait", 3000, "tab", 7)
-    assert corvane.text(7, 1043) == "page-8"
-    corvane.ui("wait", 2000, "visible", "main", 20007)
+    corvane.ui("select-tab", TAB_FIRST_SCRIPT + 3)
+    click_tab_close(corvane, TAB_FIRST_SCRIPT + 1)  # left of the current tab: the same page stays on show
+    wait_tab_count(corvane, TAB_FIRST_SCRIPT + 3)
+    corvane.ui("wait", 3000, "tab", TAB_FIRST_SCRIPT + 2)
+    assert corvane.text(TAB_FIRST_SCRIPT + 2, IDC_ARGS) == "page-8"
+    corvane.ui("wait", 2000, "visible", "main", IDC_PAGE_BASE + TAB_FIRST_SCRIPT + 2)
 
-    click_tab_close(corvane, 7)  # the current tab: the Scripts page comes
-    wait_tab_count(corvane, 7)
-    corvane.ui("wait", 3000, "tab", 1)
+    click_tab_close(corvane, TAB_FIRST_SCRIPT + 2)  # the current tab: the Scripts page comes
+    wait_tab_count(corvane, TAB_FIRST_SCRIPT + 2)
+    corvane.ui("wait", 3000, "tab", TAB_SCRIPTS)
 
     x, y, w, h = close_all_button_area(corvane)
     click_at(x + w // 2, y + h // 2)  # "X": every script tab goes, and the button with them
-    wait_tab_count(corvane, 5)
+    wait_tab_count(corvane, TAB_FIRST_SCRIPT)
     time.sleep(0.3)
     assert pixels(close_all_button_area(corvane)) == without_button
 
@@ -173,34 +176,34 @@ def test_a_held_hotkey_acts_once_after_release_and_only_with_the_window_in_front
     base = prepare_base(tmp_path, scripts={"wait.py": "import time\nprint('waiting', flush=True)\ntime.sleep(60)\n"},
                         **FITTING)
     corvane = start_corvane(base)
-    assert run_script(corvane, "wait.py") == 5
-    corvane.ui("wait", 10000, "text", 5, 1007, "contains", "waiting")
-    click_at(*center(corvane.ui("screen-rect", 5, 1007)))
+    assert run_script(corvane, "wait.py") == TAB_FIRST_SCRIPT
+    corvane.ui("wait", 10000, "text", TAB_FIRST_SCRIPT, IDC_OUTPUT, "contains", "waiting")
+    click_at(*center(corvane.ui("screen-rect", TAB_FIRST_SCRIPT, IDC_OUTPUT)))
 
     press("F5")  # restart while running: stops
-    corvane.ui("wait", 10000, "text", 5, 1010, "equals", "F5 Restart")
+    corvane.ui("wait", 10000, "text", TAB_FIRST_SCRIPT, IDC_RESTART, "equals", "F5 Restart")
     assert log(corvane).count("started") == 1
 
     press("F12", 0.5)  # debug, held for half a second
-    corvane.ui("wait", 10000, "text", 5, 1007, "contains", "(cvdb)")
+    corvane.ui("wait", 10000, "text", TAB_FIRST_SCRIPT, IDC_OUTPUT, "contains", "(cvdb)")
     time.sleep(0.5)
     text = log(corvane)
     assert text.count("restarting:") == 1 and text.count("adding debugger") == 1, text
-    assert "(cvdb)" in corvane.text(5, 1007), "a second debug command would have stopped the run"
-    corvane.ui("click", 5, 1010)  # stop it for what follows
-    corvane.ui("wait", 10000, "text", 5, 1010, "equals", "F5 Restart")
+    assert "(cvdb)" in corvane.text(TAB_FIRST_SCRIPT, IDC_OUTPUT), "a second debug command would have stopped the run"
+    corvane.ui("click", TAB_FIRST_SCRIPT, IDC_RESTART)  # stop it for what follows
+    corvane.ui("wait", 10000, "text", TAB_FIRST_SCRIPT, IDC_RESTART, "equals", "F5 Restart")
 
     # Once all is quiet the timer slows down; a tap far shorter than a tick
     # (xdotool holds the key 6 ms) must still count, once.
     time.sleep(1)
     starts = log(corvane).count("started")
     subprocess.run(["xdotool", "key", "F5"], check=True)
-    corvane.ui("wait", 10000, "text", 5, 1007, "contains", "waiting")
+    corvane.ui("wait", 10000, "text", TAB_FIRST_SCRIPT, IDC_OUTPUT, "contains", "waiting")
     time.sleep(0.5)
-    assert corvane.text(5, 1010) == "F5 Stop"
+    assert corvane.text(TAB_FIRST_SCRIPT, IDC_RESTART) == "F5 Stop"
     assert log(corvane).count("started") == starts + 1
-    corvane.ui("click", 5, 1010)
-    corvane.ui("wait", 10000, "text", 5, 1010, "equals", "F5 Restart")
+    corvane.ui("click", TAB_FIRST_SCRIPT, IDC_RESTART)
+    corvane.ui("wait", 10000, "text", TAB_FIRST_SCRIPT, IDC_RESTART, "equals", "F5 Restart")
 
     # Another window in front and "F5 = Restart" clear: F5 does nothing.
     other = request.getfixturevalue("other_window")
@@ -220,26 +223,26 @@ def test_delete_acts_only_on_the_scripts_tab_with_the_window_in_front(linux_only
                                                                        request):
     base = prepare_base(tmp_path, scripts={"doomed.py": "print(1)\n"}, **FITTING)
     corvane = start_corvane(base)
-    corvane.ui("select-tab", 1)
-    corvane.ui("click", 1, 1015)
-    click_at(*center(corvane.ui("row-rect", 1, 5000, 0, "label")))  # the chosen script
+    corvane.ui("select-tab", TAB_SCRIPTS)
+    corvane.ui("click", TAB_SCRIPTS, IDC_REFRESH)
+    click_at(*center(corvane.ui("row-rect", TAB_SCRIPTS, IDC_SCRIPT_LIST, 0, "label")))  # the chosen script
 
-    corvane.ui("select-tab", 3)  # another tab: Delete is not sent
-    click_at(*center(corvane.ui("screen-rect", 3, 1112)))
+    corvane.ui("select-tab", TAB_SETTINGS)  # another tab: Delete is not sent
+    click_at(*center(corvane.ui("screen-rect", TAB_SETTINGS, IDC_PACKAGE_SEARCH)))
     press("Delete")
     assert no_question(corvane)
 
-    corvane.ui("select-tab", 1)  # the Scripts tab, but another window in front
+    corvane.ui("select-tab", TAB_SCRIPTS)  # the Scripts tab, but another window in front
     request.getfixturevalue("other_window")
     press("Delete")
     assert no_question(corvane)
     assert (base / "Scripts" / "doomed.py").exists()
 
     subprocess.run(["xdotool", "search", "--name", "^Corvane$", "windowfocus"], check=False, timeout=10)
-    click_at(*center(corvane.ui("row-rect", 1, 5000, 0, "label")))  # in front again
+    click_at(*center(corvane.ui("row-rect", TAB_SCRIPTS, IDC_SCRIPT_LIST, 0, "label")))  # in front again
     press("Delete")
     corvane.ui("wait", 5000, "page", "dialog:Confirm Delete")
-    corvane.ui("click", "dialog:Confirm Delete", 1, 0)
+    corvane.ui("click", "dialog:Confirm Delete", IDOK, 0)
     deadline = time.time() + 5
     while (base / "Scripts" / "doomed.py").exists():
         assert time.time() < deadline, "the script was not deleted"
@@ -253,10 +256,10 @@ def process_cpu(pid):
 
 def cpu_figures(corvane, tab, count):
     """count readings of the CPU display, each after the next once-a-second update."""
-    figures, last = [], corvane.text(tab, 1044)
+    figures, last = [], corvane.text(tab, IDC_CPU)
     for _ in range(count):
-        corvane.ui("wait", 3000, "text", tab, 1044, "not-equals", last)
-        last = corvane.text(tab, 1044)
+        corvane.ui("wait", 3000, "text", tab, IDC_CPU, "not-equals", last)
+        last = corvane.text(tab, IDC_CPU)
         match = CPU_TEXT.match(last)
         assert match, last
         figures.append(float(match.group(1)))
@@ -269,18 +272,18 @@ def test_the_cpu_meter_shows_a_busy_scripts_share_only_with_show_cpu(linux_only,
     base = prepare_base(tmp_path, scripts={"busy.py": "print('busy', flush=True)\nwhile True:\n    pass\n"},
                         **FITTING)
     corvane = start_corvane(base)
-    assert run_script(corvane, "busy.py") == 5
-    corvane.ui("wait", 10000, "text", 5, 1007, "contains", "busy")
+    assert run_script(corvane, "busy.py") == TAB_FIRST_SCRIPT
+    corvane.ui("wait", 10000, "text", TAB_FIRST_SCRIPT, IDC_OUTPUT, "contains", "busy")
     [busy] = descendants(corvane.process.pid, lambda args: "busy.py" in args)
     time.sleep(2.5)
-    assert corvane.text(5, 1044) == "", "nothing is written while Show CPU is clear"
+    assert corvane.text(TAB_FIRST_SCRIPT, IDC_CPU) == "", "nothing is written while Show CPU is clear"
 
-    corvane.ui("select-tab", 3)
-    corvane.ui("check", 3, 1132, 1)
-    corvane.ui("select-tab", 5)
-    cpu_figures(corvane, 5, 1)
+    corvane.ui("select-tab", TAB_SETTINGS)
+    corvane.ui("check", TAB_SETTINGS, IDC_SHOW_CPU, 1)
+    corvane.ui("select-tab", TAB_FIRST_SCRIPT)
+    cpu_figures(corvane, TAB_FIRST_SCRIPT, 1)
     started, cpu_before = time.time(), process_cpu(busy)
-    figures = cpu_figures(corvane, 5, 4)
+    figures = cpu_figures(corvane, TAB_FIRST_SCRIPT, 4)
     elapsed, cpu_after = time.time() - started, process_cpu(busy)
     assert 2.5 <= elapsed <= 6.5, f"four updates took {elapsed:.1f} s"
     # The figure is the script's share of both processors: one kept busy reads
@@ -288,17 +291,17 @@ def test_the_cpu_meter_shows_a_busy_scripts_share_only_with_show_cpu(linux_only,
     share = 100 * (cpu_after - cpu_before) / elapsed / 2
     assert abs(sum(figures) / len(figures) - share) < 10, (figures, share)
     assert all(f > 1 for f in figures), figures
-    corvane.ui("wait", 2000, "visible", 5, 1044)
+    corvane.ui("wait", 2000, "visible", TAB_FIRST_SCRIPT, IDC_CPU)
 
-    corvane.ui("click", 5, 1010)  # stopped: the display hides
-    corvane.ui("wait", 5000, "hidden", 5, 1044)
-    corvane.ui("select-tab", 3)
-    corvane.ui("check", 3, 1132, 0)
-    corvane.ui("select-tab", 5)
-    shown = corvane.text(5, 1044)
-    corvane.ui("click", 5, 1010)
+    corvane.ui("click", TAB_FIRST_SCRIPT, IDC_RESTART)  # stopped: the display hides
+    corvane.ui("wait", 5000, "hidden", TAB_FIRST_SCRIPT, IDC_CPU)
+    corvane.ui("select-tab", TAB_SETTINGS)
+    corvane.ui("check", TAB_SETTINGS, IDC_SHOW_CPU, 0)
+    corvane.ui("select-tab", TAB_FIRST_SCRIPT)
+    shown = corvane.text(TAB_FIRST_SCRIPT, IDC_CPU)
+    corvane.ui("click", TAB_FIRST_SCRIPT, IDC_RESTART)
     time.sleep(2.5)
-    assert corvane.text(5, 1044) == shown, "the figure stays as it was with Show CPU clear"
+    assert corvane.text(TAB_FIRST_SCRIPT, IDC_CPU) == shown, "the figure stays as it was with Show CPU clear"
 
 
 def window_rect(corvane):
@@ -336,7 +339,7 @@ def test_every_page_at_two_sizes(linux_only, start_corvane, tmp_path, screenshot
     width, height = size
     corvane = start_corvane(prepare_base(tmp_path, winx=0, winy=0, wincx=width, wincy=height))
     open_shell_tabs(corvane, 1)
-    wait_tab_count(corvane, 6)
+    wait_tab_count(corvane, TAB_FIRST_SCRIPT + 1)
     for page in range(6):
         corvane.ui("select-tab", page)
         time.sleep(0.3)
@@ -345,7 +348,7 @@ def test_every_page_at_two_sizes(linux_only, start_corvane, tmp_path, screenshot
 
 
 def check_page_controls(corvane, page):
-    page_rect = tuple(map(int, corvane.ui("screen-rect", "main", 20000 + page).split()))
+    page_rect = tuple(map(int, corvane.ui("screen-rect", "main", IDC_PAGE_BASE + page).split()))
     shown = []
     for line in corvane.ui("controls", page).splitlines():
         fields = line.split("\t")

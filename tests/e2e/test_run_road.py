@@ -4,6 +4,8 @@ import subprocess
 import time
 
 from conftest import descendants
+from resource_ids import (IDC_CMD, IDC_LOG_PANE, IDC_OUTPUT, IDC_RESTART, TAB_FIRST_SCRIPT, TAB_SCRIPTS,
+    TAB_SETTINGS, TAB_SYSTEM)
 
 
 def click_into(corvane, page, control):
@@ -23,33 +25,33 @@ def type_line(corvane, page, control, text):
 def test_shell_tab_runs_typed_commands_and_stops(build, start_corvane, screenshot, monkeypatch):
     monkeypatch.setenv("SHELL", "/bin/sh")
     corvane = start_corvane()
-    corvane.ui("select-tab", 3)
-    corvane.ui("click", 3, 1019)  # "Cmd"
-    corvane.ui("wait", 10000, "page", 5)
-    corvane.ui("wait", 10000, "text", 5, 1010, "contains", "Stop")
+    corvane.ui("select-tab", TAB_SETTINGS)
+    corvane.ui("click", TAB_SETTINGS, IDC_CMD)  # "Cmd"
+    corvane.ui("wait", 10000, "page", TAB_FIRST_SCRIPT)
+    corvane.ui("wait", 10000, "text", TAB_FIRST_SCRIPT, IDC_RESTART, "contains", "Stop")
 
-    type_line(corvane, 5, 1007, "echo corvane-ok")
-    corvane.ui("wait", 10000, "text", 5, 1007, "contains", "corvane-ok\r\n")
-    assert "wrote 16:echo corvane-ok" in corvane.text(4, 1154)
+    type_line(corvane, TAB_FIRST_SCRIPT, IDC_OUTPUT, "echo corvane-ok")
+    corvane.ui("wait", 10000, "text", TAB_FIRST_SCRIPT, IDC_OUTPUT, "contains", "corvane-ok\r\n")
+    assert "wrote 16:echo corvane-ok" in corvane.text(TAB_SYSTEM, IDC_LOG_PANE)
     screenshot(f"{build.name}-shell-tab")
 
-    corvane.ui("click", 5, 1010)  # stop
-    corvane.ui("wait", 10000, "text", 5, 1010, "equals", "F5 Restart")
-    pane = corvane.text(5, 1007)
+    corvane.ui("click", TAB_FIRST_SCRIPT, IDC_RESTART)  # stop
+    corvane.ui("wait", 10000, "text", TAB_FIRST_SCRIPT, IDC_RESTART, "equals", "F5 Restart")
+    pane = corvane.text(TAB_FIRST_SCRIPT, IDC_OUTPUT)
     assert "corvane-ok" not in pane, "a stop empties the pane"
     assert "ended(runtime:" in pane
 
-    corvane.ui("click", 5, 1010)  # start again
-    corvane.ui("wait", 10000, "text", 5, 1010, "equals", "F5 Stop")
+    corvane.ui("click", TAB_FIRST_SCRIPT, IDC_RESTART)  # start again
+    corvane.ui("wait", 10000, "text", TAB_FIRST_SCRIPT, IDC_RESTART, "equals", "F5 Stop")
     if build.name == "linux":
         assert shell_children(corvane.process.pid), "the shell runs as Corvane's child"
     # The tab's own "x" closes it and ends its child.
-    tab = corvane.ui("tabs").splitlines()[5].split("\t")
+    tab = corvane.ui("tabs").splitlines()[TAB_FIRST_SCRIPT].split("\t")
     right, top = int(tab[4]), int(tab[3])
     subprocess.run(["xdotool", "mousemove", str(right - 8), str(top + 9), "click", "1"], check=True)
-    corvane.ui("wait", 10000, "no-page", 5)
-    corvane.ui("wait", 5000, "tab", 1)  # closing the tab on show shows the Scripts page
-    assert len(corvane.ui("tabs").splitlines()) == 5
+    corvane.ui("wait", 10000, "no-page", TAB_FIRST_SCRIPT)
+    corvane.ui("wait", 5000, "tab", TAB_SCRIPTS)  # closing the tab on show shows the Scripts page
+    assert len(corvane.ui("tabs").splitlines()) == TAB_FIRST_SCRIPT
     if build.name == "linux":
         assert not shell_children(corvane.process.pid)
 

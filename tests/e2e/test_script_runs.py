@@ -10,6 +10,9 @@ import pytest
 
 from conftest import OUT, descendants
 from test_run_road import type_line
+from resource_ids import (IDC_ALL, IDC_ARGS, IDC_CHOICE_LIST, IDC_CHOOSE_PYTHON, IDC_DEBUG, IDC_LOG_PANE,
+    IDC_OUTPUT, IDC_REFRESH, IDC_RESTART, IDC_SCRIPT_LIST, IDC_TABSTRIP, IDM_RUN_SCRIPT, IDOK,
+    TAB_FIRST_SCRIPT, TAB_SCRIPTS, TAB_SETTINGS, TAB_SYSTEM)
 
 
 @pytest.fixture
@@ -26,7 +29,7 @@ def write(base, name, text):
 
 
 def row_of(corvane, name):
-    rows = corvane.ui("rows", 1, 5000).splitlines()[1:]
+    rows = corvane.ui("rows", TAB_SCRIPTS, IDC_SCRIPT_LIST).splitlines()[1:]
     for index, row in enumerate(rows):
         if row.split("\t")[0] == name:
             return index
@@ -35,10 +38,10 @@ def row_of(corvane, name):
 
 def run_script(corvane, name):
     """Right-click the script's row and choose Run from its menu; returns the new tab's index."""
-    corvane.ui("select-tab", 1)
-    corvane.ui("click", 1, 1015)  # Refresh: the test wrote new files
+    corvane.ui("select-tab", TAB_SCRIPTS)
+    corvane.ui("click", TAB_SCRIPTS, IDC_REFRESH)  # Refresh: the test wrote new files
     tabs_before = len(corvane.ui("tabs").splitlines())
-    left, top, right, bottom = map(int, corvane.ui("row-rect", 1, 5000, row_of(corvane, name), "label").split())
+    left, top, right, bottom = map(int, corvane.ui("row-rect", TAB_SCRIPTS, IDC_SCRIPT_LIST, row_of(corvane, name), "label").split())
     subprocess.run(["xdotool", "mousemove", str((left + right) // 2), str((top + bottom) // 2),
                     "click", "1", "click", "3"], check=True)
     corvane.ui("wait", 5000, "page", "dialog:", check=False)  # nothing to wait for on most hosts
@@ -49,8 +52,8 @@ def run_script(corvane, name):
 
 
 def wait_pane(corvane, tab, text, timeout=20000):
-    corvane.ui("wait", timeout, "text", tab, 1007, "contains", text)
-    return corvane.text(tab, 1007)
+    corvane.ui("wait", timeout, "text", tab, IDC_OUTPUT, "contains", text)
+    return corvane.text(tab, IDC_OUTPUT)
 
 
 @pytest.fixture
@@ -69,11 +72,11 @@ def test_output_streams_into_the_pane_and_the_run_ends_with_its_runtime(corvane)
     write(corvane.base, "slow.py", "import time\nprint('first', flush=True)\ntime.sleep(1.5)\nprint('second')\n")
     tab = run_script(corvane, "slow.py")
     wait_pane(corvane, tab, "first")
-    assert "second" not in corvane.text(tab, 1007), "output shows while the script still runs"
-    assert corvane.text(tab, 1010) == "F5 Stop"
+    assert "second" not in corvane.text(tab, IDC_OUTPUT), "output shows while the script still runs"
+    assert corvane.text(tab, IDC_RESTART) == "F5 Stop"
     pane = wait_pane(corvane, tab, "ended(runtime:")
     assert re.search(r"first\s+second\s+slow\.py ended\(runtime:\d+\.\d ms\)$", pane)
-    corvane.ui("wait", 5000, "text", tab, 1010, "equals", "F5 Restart")
+    corvane.ui("wait", 5000, "text", tab, IDC_RESTART, "equals", "F5 Restart")
 
 
 def test_restart_stops_a_running_script_and_debug_runs_it_under_the_debugger(corvane):
@@ -81,24 +84,24 @@ def test_restart_stops_a_running_script_and_debug_runs_it_under_the_debugger(cor
                    "import sys, time\nprint('args', sys.argv[1:], flush=True)\ntime.sleep(60)\n")
     tab = run_script(corvane, "loop.py")
     wait_pane(corvane, tab, "args []")
-    corvane.ui("click", tab, 1010)  # restart while running: only stops
-    corvane.ui("wait", 10000, "text", tab, 1010, "equals", "F5 Restart")
-    pane = corvane.text(tab, 1007)
+    corvane.ui("click", tab, IDC_RESTART)  # restart while running: only stops
+    corvane.ui("wait", 10000, "text", tab, IDC_RESTART, "equals", "F5 Restart")
+    pane = corvane.text(tab, IDC_OUTPUT)
     assert "args" not in pane and "loop.py ended(runtime:" in pane
 
-    corvane.ui("set-text", tab, 1043, "one two")
-    corvane.ui("click", tab, 1010)  # the next restart starts again, with the Args text
+    corvane.ui("set-text", tab, IDC_ARGS, "one two")
+    corvane.ui("click", tab, IDC_RESTART)  # the next restart starts again, with the Args text
     pane = wait_pane(corvane, tab, "args ['one', 'two']")
     assert "ended(runtime:" not in pane, "a start empties the pane first"
-    corvane.ui("click", tab, 1010)
-    corvane.ui("wait", 10000, "text", tab, 1010, "equals", "F5 Restart")
+    corvane.ui("click", tab, IDC_RESTART)
+    corvane.ui("wait", 10000, "text", tab, IDC_RESTART, "equals", "F5 Restart")
 
-    corvane.ui("click", tab, 1089)  # debug
+    corvane.ui("click", tab, IDC_DEBUG)  # debug
     wait_pane(corvane, tab, "(cvdb)")
     libs = corvane.base / "Scripts" / "libs" / "qv_debugger.py"
-    log = corvane.text(4, 1154)
+    log = corvane.text(TAB_SYSTEM, IDC_LOG_PANE)
     assert f'-u -W ignore "{libs}" "{script}" started' in log  # the Args text follows on the child's command line
-    type_line(corvane, tab, 1007, "c")
+    type_line(corvane, tab, IDC_OUTPUT, "c")
     wait_pane(corvane, tab, "args ['one', 'two']")
 
 
@@ -108,31 +111,31 @@ def test_typed_lines_reach_the_script_and_the_clear_marker_empties_the_pane(corv
           "import time; time.sleep(0.5)\nprint('after the clear')\n")
     tab = run_script(corvane, "ask.py")
     wait_pane(corvane, tab, "name? ")
-    type_line(corvane, tab, 1007, "Ada")
+    type_line(corvane, tab, IDC_OUTPUT, "Ada")
     pane = wait_pane(corvane, tab, "after the clear")
     assert "hello Ada" not in pane and "__CVCLEARWINDOW" not in pane
-    assert "wrote 4:Ada" in corvane.text(4, 1154)
+    assert "wrote 4:Ada" in corvane.text(TAB_SYSTEM, IDC_LOG_PANE)
 
 
 def test_a_missing_module_is_offered_once(corvane):
     write(corvane.base, "needs_cv2.py", "import cv2\n")
     tab = run_script(corvane, "needs_cv2.py")
     wait_pane(corvane, tab, "ended(runtime:")
-    assert "No module named 'cv2'" in corvane.text(tab, 1007)
-    assert corvane.text(4, 1154).count("open package: cv2") == 1
+    assert "No module named 'cv2'" in corvane.text(tab, IDC_OUTPUT)
+    assert corvane.text(TAB_SYSTEM, IDC_LOG_PANE).count("open package: cv2") == 1
 
 
 def test_other_files_run_through_their_runner_and_requirements_through_pip(corvane):
     write(corvane.base, "LOUD.PY", "print('loud', 6 * 7)\n")
     write(corvane.base, "noext", "#!/usr/bin/env python3\nprint('no extension ran')\n")
     write(corvane.base, "requirements.txt", "pip\n")
-    corvane.ui("select-tab", 1)
-    corvane.ui("check", 1, 1156, 1)  # "All": list every file
+    corvane.ui("select-tab", TAB_SCRIPTS)
+    corvane.ui("check", TAB_SCRIPTS, IDC_ALL, 1)  # "All": list every file
     for name, expected in [("LOUD.PY", "loud 42"), ("noext", "no extension ran"),
                            ("requirements.txt", "Requirement already satisfied: pip")]:
         tab = run_script(corvane, name)
         wait_pane(corvane, tab, expected, timeout=60000)
-    log = corvane.text(4, 1154)
+    log = corvane.text(TAB_SYSTEM, IDC_LOG_PANE)
     assert re.search(r'"[^"]*qv_runccode\.py" "[^"]*LOUD\.PY"\s+started', log)
     assert re.search(r'-m pip install -r "[^"]*requirements\.txt"\s+started', log)
 
@@ -140,29 +143,29 @@ def test_other_files_run_through_their_runner_and_requirements_through_pip(corva
 def test_twenty_runs_at_most_and_closing_a_tab_ends_its_child(corvane):
     for i in range(21):
         write(corvane.base, f"s{i:02}.py", f"import time\nprint('run {i}', flush=True)\ntime.sleep(120)\n")
-    corvane.ui("select-tab", 1)
-    corvane.ui("click", 1, 1015)
+    corvane.ui("select-tab", TAB_SCRIPTS)
+    corvane.ui("click", TAB_SCRIPTS, IDC_REFRESH)
     for i in range(21):
         # A real click chooses the row; the Run command is what its menu item sends.
-        left, top, right, bottom = map(int, corvane.ui("row-rect", 1, 5000, row_of(corvane, f"s{i:02}.py"),
+        left, top, right, bottom = map(int, corvane.ui("row-rect", TAB_SCRIPTS, IDC_SCRIPT_LIST, row_of(corvane, f"s{i:02}.py"),
                                                        "label").split())
         subprocess.run(["xdotool", "mousemove", str((left + right) // 2), str((top + bottom) // 2), "click", "1"],
                        check=True)
-        corvane.ui("post-command", "main", 5002)
-        corvane.ui("wait", 10000, "page", 5 + i)
-        corvane.ui("select-tab", 1)
+        corvane.ui("post-command", "main", IDM_RUN_SCRIPT)
+        corvane.ui("wait", 10000, "page", TAB_FIRST_SCRIPT + i)
+        corvane.ui("select-tab", TAB_SCRIPTS)
     for i in range(20):
-        wait_pane(corvane, 5 + i, f"run ")
-    assert "All 20 run slots are in use" in corvane.text(25, 1007)
+        wait_pane(corvane, TAB_FIRST_SCRIPT + i, f"run ")
+    assert "All 20 run slots are in use" in corvane.text(TAB_FIRST_SCRIPT + 20, IDC_OUTPUT)
     assert len(python_children(corvane)) == 20
 
     # Close one run's tab with its "x", on a tab the strip shows (it scrolls with so many).
-    strip_left, _, strip_right, _ = map(int, corvane.ui("screen-rect", "main", 8990).split())
-    tabs = [line.split("\t") for line in corvane.ui("tabs").splitlines()[5:]]
+    strip_left, _, strip_right, _ = map(int, corvane.ui("screen-rect", "main", IDC_TABSTRIP).split())
+    tabs = [line.split("\t") for line in corvane.ui("tabs").splitlines()[TAB_FIRST_SCRIPT:]]
     shown = [t for t in tabs if int(t[2]) >= strip_left and int(t[4]) <= strip_right - 40]
     right, top = int(shown[0][4]), int(shown[0][3])
     subprocess.run(["xdotool", "mousemove", str(right - 8), str(top + 9), "click", "1"], check=True)
-    corvane.ui("wait", 10000, "no-page", 25)  # the tabs after it moved down by one
+    corvane.ui("wait", 10000, "no-page", TAB_FIRST_SCRIPT + 20)  # the tabs after it moved down by one
     deadline = time.time() + 10
     while len(python_children(corvane)) != 19 and time.time() < deadline:
         time.sleep(0.1)
@@ -178,17 +181,17 @@ def test_python_version_dialog_lists_the_installs_and_adopts_the_choice(corvane)
     venv = corvane.base / "venv"
     subprocess.run(["python3", "-m", "venv", "--without-pip", str(venv)], check=True)
     (corvane.base / "settings" / "pythoninstalls.txt").write_text(f"{venv / 'bin'}\n")
-    corvane.ui("select-tab", 3)
-    corvane.ui("click", 3, 1004, 0)  # "Choose Python": the dialog is modal
+    corvane.ui("select-tab", TAB_SETTINGS)
+    corvane.ui("click", TAB_SETTINGS, IDC_CHOOSE_PYTHON, 0)  # "Choose Python": the dialog is modal
     corvane.ui("wait", 10000, "page", "dialog:Python Version")
-    rows = corvane.ui("rows", "dialog:Python Version", 1702).splitlines()[1:]
+    rows = corvane.ui("rows", "dialog:Python Version", IDC_CHOICE_LIST).splitlines()[1:]
     chosen = [i for i, row in enumerate(rows) if str(venv / "bin" / "python3") in row]
     assert chosen, rows
     assert rows[chosen[0]].startswith("Version:")
-    corvane.ui("select-row", "dialog:Python Version", 1702, chosen[0])
-    corvane.ui("click", "dialog:Python Version", 1, 0)
+    corvane.ui("select-row", "dialog:Python Version", IDC_CHOICE_LIST, chosen[0])
+    corvane.ui("click", "dialog:Python Version", IDOK, 0)
     corvane.ui("wait", 10000, "no-page", "dialog:Python Version")
-    corvane.ui("wait", 5000, "text", 4, 1154, "contains", f"py loc {venv / 'bin' / 'python3'}")
+    corvane.ui("wait", 5000, "text", TAB_SYSTEM, IDC_LOG_PANE, "contains", f"py loc {venv / 'bin' / 'python3'}")
     assert (corvane.base / "settings.txt").read_text().splitlines()[6] == f"pypath:{venv / 'bin' / 'python3'}"
 
     # Runs use the chosen interpreter, with the program's environment.

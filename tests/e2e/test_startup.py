@@ -5,6 +5,17 @@ import os
 import re
 import struct
 from pathlib import Path
+from resource_ids import (IDC_ACCOUNT_GROUP, IDC_ALL, IDC_CHECK_UPDATES, IDC_CHOOSE_CUDA, IDC_CHOOSE_PYTHON,
+    IDC_CMD, IDC_CUDA_INFO, IDC_DOWNLOAD, IDC_DOWNLOAD_FOLDER, IDC_DOWNLOAD_FOLDER_LABEL, IDC_DRIVER_GROUP,
+    IDC_EDITOR_MODE, IDC_FOLDER, IDC_GITHUB_LABEL, IDC_GLOBAL_HOTKEYS, IDC_INCLUDE_TEXT, IDC_INSTALL_CUDA,
+    IDC_INSTALL_CYGWIN, IDC_INSTALL_DRIVER, IDC_INSTALL_NOTEPAD, IDC_INSTALL_ONE_LIB, IDC_INSTALL_PYTHON,
+    IDC_INSTALL_TORCH, IDC_LIBRARY_HELP, IDC_LISTENER, IDC_LOAD_TIMES, IDC_LOGON, IDC_LOG_PANE,
+    IDC_MAIN_INSTALL, IDC_MAIN_REFRESH, IDC_NEW_SCRIPT, IDC_PACKAGE_REFRESH, IDC_PACKAGE_RESULTS,
+    IDC_PACKAGE_SEARCH, IDC_PACKAGE_SEARCH_BUTTON, IDC_PAGE_BASE, IDC_POWERSHELL, IDC_PYTHON_HELP,
+    IDC_PYTHON_INFO, IDC_REFRESH, IDC_REMOVE_DRIVER, IDC_REPO_ADDRESS, IDC_REVIEW, IDC_SCRIPT_COUNT,
+    IDC_SEARCH_BUTTON, IDC_SEARCH_TEXT, IDC_SETTINGS_FILE, IDC_SHOW_CPU, IDC_SHOW_WARNINGS, IDC_SITE_NEWS,
+    IDC_SUBFOLDER, IDC_TRANSFER_STATUS, IDC_WEB_SEARCH, IDC_WEB_SEARCH_BUTTON, IDC_WELCOME, TAB_MAIN,
+    TAB_NOTHING, TAB_SCRIPTS, TAB_SETTINGS, TAB_SYSTEM)
 
 DEFAULT_SETTINGS = [
     "username:guest", "loginpass:tarnwise", "keyRESTART:F5", "keyDEBUG:F12", "keyFOLDER:", "keyEDIT:",
@@ -16,18 +27,26 @@ DEFAULT_SETTINGS = [
 # Each fixed page's controls from its template, with their labels ("" for edits
 # and lists whose text the program fills).
 PAGE_CONTROLS = {
-    0: {11928: None, 1023: None, 1111: "", 5041: "Refresh", 1030: "Log On", 1116: "", 1118: "Search"},
-    1: {1000: None, 1085: "", 1094: None, 1032: "Search", 1092: "Include Text", 1093: "Subfolder", 1156: "All",
-        1012: "New", 1015: None},
-    2: {1033: "", 1034: None, 1035: "Github", 1037: "Download Folder", 1038: "Download", 1086: "Review",
-        1106: "?"},
-    3: {1018: None, 1022: None, 1004: "Choose Python", 1016: "Install Python", 1110: "Install Torch",
-        1119: "Install Notepad", 1121: "Install Cygwin", 1095: "Choose Cuda", 1096: "Install Cuda",
-        1017: "Settings File", 1107: "PythonHelp", 1103: "Main Install", 1019: "Cmd", 1077: "Install One Lib",
-        1020: "PowerShell", 1082: "CheckUpdates", 1108: "LibraryHelp", 1120: "Get Load Times", 1115: "Search",
-        1109: "Refresh", 1132: "Show CPU", 1005: "Show Warnings", 5033: "F5 = Restart", 1134: "Editor",
-        1024: None, 1112: "", 1114: "Results"},
-    4: {1154: None, 1081: "Install Driver", 1080: "Remove Driver", 65535: "Driver"},
+    TAB_MAIN: {IDC_ACCOUNT_GROUP: None, IDC_WELCOME: None, IDC_SITE_NEWS: "", IDC_MAIN_REFRESH: "Refresh",
+        IDC_LOGON: "Log On", IDC_WEB_SEARCH: "", IDC_WEB_SEARCH_BUTTON: "Search"},
+    TAB_SCRIPTS: {IDC_FOLDER: None, IDC_SEARCH_TEXT: "", IDC_SCRIPT_COUNT: None, IDC_SEARCH_BUTTON: "Search",
+        IDC_INCLUDE_TEXT: "Include Text", IDC_SUBFOLDER: "Subfolder", IDC_ALL: "All", IDC_NEW_SCRIPT: "New",
+        IDC_REFRESH: None},
+    TAB_NOTHING: {IDC_REPO_ADDRESS: "", IDC_DOWNLOAD_FOLDER: None, IDC_GITHUB_LABEL: "Github",
+        IDC_DOWNLOAD_FOLDER_LABEL: "Download Folder", IDC_DOWNLOAD: "Download", IDC_REVIEW: "Review",
+        IDC_LISTENER: "?"},
+    TAB_SETTINGS: {IDC_PYTHON_INFO: None, IDC_CUDA_INFO: None, IDC_CHOOSE_PYTHON: "Choose Python",
+        IDC_INSTALL_PYTHON: "Install Python", IDC_INSTALL_TORCH: "Install Torch",
+        IDC_INSTALL_NOTEPAD: "Install Notepad", IDC_INSTALL_CYGWIN: "Install Cygwin",
+        IDC_CHOOSE_CUDA: "Choose Cuda", IDC_INSTALL_CUDA: "Install Cuda", IDC_SETTINGS_FILE: "Settings File",
+        IDC_PYTHON_HELP: "PythonHelp", IDC_MAIN_INSTALL: "Main Install", IDC_CMD: "Cmd",
+        IDC_INSTALL_ONE_LIB: "Install One Lib", IDC_POWERSHELL: "PowerShell",
+        IDC_CHECK_UPDATES: "CheckUpdates", IDC_LIBRARY_HELP: "LibraryHelp", IDC_LOAD_TIMES: "Get Load Times",
+        IDC_PACKAGE_SEARCH_BUTTON: "Search", IDC_PACKAGE_REFRESH: "Refresh", IDC_SHOW_CPU: "Show CPU",
+        IDC_SHOW_WARNINGS: "Show Warnings", IDC_GLOBAL_HOTKEYS: "F5 = Restart", IDC_EDITOR_MODE: "Editor",
+        IDC_TRANSFER_STATUS: None, IDC_PACKAGE_SEARCH: "", IDC_PACKAGE_RESULTS: "Results"},
+    TAB_SYSTEM: {IDC_LOG_PANE: None, IDC_INSTALL_DRIVER: "Install Driver", IDC_REMOVE_DRIVER: "Remove Driver",
+        IDC_DRIVER_GROUP: "Driver"},
 }
 
 TIMING_LINE = re.compile(r"startup:\d+ settings:\d+ python:\d+ LLibs2:\d+ LRes:\d+ tab0L:\d+ tab1L:\d+ "
@@ -46,7 +65,7 @@ def controls(corvane, page):
 def test_first_start_in_an_empty_folder(build, start_corvane, tmp_path, screenshot):
     base = tmp_path / "base"
     corvane = start_corvane(base)
-    corvane.ui("wait", 10000, "text", 4, 1154, "contains", "tab4L:")
+    corvane.ui("wait", 10000, "text", TAB_SYSTEM, IDC_LOG_PANE, "contains", "tab4L:")
 
     lines = (base / "settings.txt").read_text().splitlines()
     pypath = lines[6].partition(":")[2]
@@ -63,7 +82,7 @@ def test_first_start_in_an_empty_folder(build, start_corvane, tmp_path, screensh
     tabs = [line.split("\t")[1].strip() for line in corvane.ui("tabs").splitlines()]
     assert tabs == ["Main", "Scripts", "Nothing", "Settings", "System"]
     assert "tab\t0" in corvane.ui("find")
-    assert TIMING_LINE.search(corvane.text(4, 1154))
+    assert TIMING_LINE.search(corvane.text(TAB_SYSTEM, IDC_LOG_PANE))
     screenshot(f"{build.name}-main")
 
     if build.has_posix_block:
@@ -93,7 +112,7 @@ def test_every_fixed_page_shows_its_controls(build, start_corvane, screenshot):
     corvane = start_corvane()
     for page, expected in PAGE_CONTROLS.items():
         corvane.ui("select-tab", page)
-        corvane.ui("wait", 5000, "visible", "main", 20000 + page)
+        corvane.ui("wait", 5000, "visible", "main", IDC_PAGE_BASE + page)
         screenshot(f"{build.name}-page{page}")
         found = controls(corvane, page)
         for control, label in expected.items():
@@ -103,9 +122,9 @@ def test_every_fixed_page_shows_its_controls(build, start_corvane, screenshot):
         # Only the selected page is on show.
         for other in PAGE_CONTROLS:
             if other != page:
-                corvane.ui("wait", 2000, "hidden", "main", 20000 + other)
-    assert corvane.text(0, 1023).startswith("Welcome Guest.")
-    assert controls(corvane, 3)[1114][2] is False  # the package results box stays hidden
+                corvane.ui("wait", 2000, "hidden", "main", IDC_PAGE_BASE + other)
+    assert corvane.text(TAB_MAIN, IDC_WELCOME).startswith("Welcome Guest.")
+    assert controls(corvane, TAB_SETTINGS)[IDC_PACKAGE_RESULTS][2] is False  # the package results box stays hidden
 
 
 def test_closing_saves_the_window_placement(build, start_corvane, tmp_path):
@@ -129,8 +148,8 @@ def test_corrupt_settings_are_recreated_from_what_was_read(build, start_corvane,
     (base / "settings.txt").write_text("username:kept@example.org\nloginpass:abc\nkeyRESTART:F9\n"
                                        "keyDEBUG F12 without a colon\n")
     corvane = start_corvane(base)
-    corvane.ui("wait", 10000, "text", 4, 1154, "contains", "tab4L:")
+    corvane.ui("wait", 10000, "text", TAB_SYSTEM, IDC_LOG_PANE, "contains", "tab4L:")
     lines = (base / "settings.txt").read_text().splitlines()
     assert len(lines) == 24
     assert lines[:4] == ["username:kept@example.org", "loginpass:abc", "keyRESTART:F9", "keyDEBUG:F12"]
-    assert corvane.text(0, 1023) == ""  # a signed-in user gets no guest welcome
+    assert corvane.text(TAB_MAIN, IDC_WELCOME) == ""  # a signed-in user gets no guest welcome

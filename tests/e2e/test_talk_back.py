@@ -14,6 +14,8 @@ import pytest
 from conftest import Corvane
 from test_run_road import click_into, type_line
 from test_script_runs import builds_linux_only, corvane, run_script, wait_pane, write  # noqa: F401
+from resource_ids import (IDC_ARGS, IDC_HISTORY_LIST, IDC_LISTENER, IDC_LOGS, IDC_LOG_PANE, IDC_OUTPUT,
+    IDC_RESTART, TAB_NOTHING, TAB_SYSTEM)
 
 LAST_STARTED = 412080
 
@@ -27,7 +29,7 @@ def last_started_slot():
 
 def pane_text(corvane, tab):
     """The output pane's text; its CR LF line ends read as LF."""
-    return corvane.text(tab, 1007)
+    return corvane.text(tab, IDC_OUTPUT)
 
 
 _restarted = []
@@ -64,15 +66,15 @@ def test_logs_show_what_the_script_wrote_and_a_restart_empties_its_area(corvane)
     write(corvane.base, "talker.py", TALKER)
     tab = run_script(corvane, "talker.py")
     wait_pane(corvane, tab, "ended(runtime:")
-    corvane.ui("click", tab, 5042)  # Logs
+    corvane.ui("click", tab, IDC_LOGS)  # Logs
     wait_pane(corvane, tab, "called 2 times")
     assert pane_text(corvane, tab).endswith("\nLOGFILE:abc\nF:f called 2 times")
 
-    corvane.ui("set-text", tab, 1043, "quiet")
-    corvane.ui("click", tab, 1010)  # the run ended: Restart starts it again
+    corvane.ui("set-text", tab, IDC_ARGS, "quiet")
+    corvane.ui("click", tab, IDC_RESTART)  # the run ended: Restart starts it again
     wait_pane(corvane, tab, "ended(runtime:")
-    corvane.ui("click", tab, 5042)
-    corvane.ui("wait", 5000, "text", tab, 1007, "contains", "LOGFILE:")
+    corvane.ui("click", tab, IDC_LOGS)
+    corvane.ui("wait", 5000, "text", tab, IDC_OUTPUT, "contains", "LOGFILE:")
     pane = pane_text(corvane, tab)
     assert pane.endswith(" ms)\nLOGFILE:") and "abc" not in pane, pane
 
@@ -89,7 +91,7 @@ def test_each_run_writes_its_own_area_and_the_last_started_slot_is_the_second(co
     assert last_started_slot() == 1
     for tab, name in ((first, "first.py"), (second, "second.py")):
         corvane.ui("select-tab", tab)
-        corvane.ui("click", tab, 5042)
+        corvane.ui("click", tab, IDC_LOGS)
         wait_pane(corvane, tab, "LOGFILE:")
         assert pane_text(corvane, tab).endswith(f"\nLOGFILE:{name}")
 
@@ -99,25 +101,25 @@ def test_the_listener_toggles_an_open_script_and_opens_another(corvane, screensh
     other = write(corvane.base, "sub/other.py", "print('other ran')\n")
     caller = write(corvane.base, "caller.py",
                    "import sys, corvane\nfor path in sys.argv[1:]:\n    print(path, corvane.run(path))\n")
-    corvane.ui("select-tab", 2)
-    corvane.ui("click", 2, 1106)  # "?": start the listener
-    corvane.ui("wait", 20000, "text", 4, 1154, "contains", "listening for corvane.run() requests")
+    corvane.ui("select-tab", TAB_NOTHING)
+    corvane.ui("click", TAB_NOTHING, IDC_LISTENER)  # "?": start the listener
+    corvane.ui("wait", 20000, "text", TAB_SYSTEM, IDC_LOG_PANE, "contains", "listening for corvane.run() requests")
 
     target_tab = run_script(corvane, "target.py")
     wait_pane(corvane, target_tab, "target running")
     caller_tab = run_script(corvane, "caller.py")
     wait_pane(corvane, caller_tab, "ended(runtime:")
-    corvane.ui("set-text", caller_tab, 1043, f"{target} {other}")
-    corvane.ui("click", caller_tab, 1010)
+    corvane.ui("set-text", caller_tab, IDC_ARGS, f"{target} {other}")
+    corvane.ui("click", caller_tab, IDC_RESTART)
     wait_pane(corvane, caller_tab, f"{other} True")
 
     # The running target was stopped in its tab ...
-    corvane.ui("wait", 10000, "text", target_tab, 1010, "equals", "F5 Restart")
+    corvane.ui("wait", 10000, "text", target_tab, IDC_RESTART, "equals", "F5 Restart")
     # ... and the other script opened in a new tab and ran.
     other_tab = caller_tab + 1
     corvane.ui("wait", 10000, "page", other_tab)
     wait_pane(corvane, other_tab, "other ran")
-    log = corvane.text(4, 1154)
+    log = corvane.text(TAB_SYSTEM, IDC_LOG_PANE)
     assert f"yo {target}" in log and f"found {target_tab}" in log and f"yo {other}" in log and "new" in log
     screenshot("talk_back_listener")
 
@@ -125,7 +127,7 @@ def test_the_listener_toggles_an_open_script_and_opens_another(corvane, screensh
     subprocess.run(["python3", "-c", f"import corvane; corvane.run({str(target)!r})"], check=True,
                    env=dict(os.environ, PYTHONPATH=str(corvane.base / "Scripts" / "libs")))
     wait_pane(corvane, target_tab, "target running")
-    corvane.ui("wait", 10000, "text", target_tab, 1010, "equals", "F5 Stop")
+    corvane.ui("wait", 10000, "text", target_tab, IDC_RESTART, "equals", "F5 Stop")
 
 
 def test_the_history_grows_one_line_per_run_and_lists_the_newest_400(corvane, screenshot):
@@ -136,7 +138,7 @@ def test_the_history_grows_one_line_per_run_and_lists_the_newest_400(corvane, sc
     start = int(time.time())
     tab = run_script(corvane, "h.py")
     wait_pane(corvane, tab, "ended(runtime:")
-    corvane.ui("click", tab, 1010)  # run it again in its tab
+    corvane.ui("click", tab, IDC_RESTART)  # run it again in its tab
     wait_pane(corvane, tab, "ended(runtime:")
     added = history.read_bytes().decode()[len(old):].splitlines()
     assert len(added) == 1, "a restart in its tab is not a new history line"
@@ -145,20 +147,20 @@ def test_the_history_grows_one_line_per_run_and_lists_the_newest_400(corvane, sc
 
     # The file was written after the start: the list holds only this session's
     # run, marked as its tab's run.
-    rows = corvane.ui("rows", 4, 5019).splitlines()
+    rows = corvane.ui("rows", TAB_SYSTEM, IDC_HISTORY_LIST).splitlines()
     assert rows[0] == "count\t1"
     assert rows[1].startswith("h.py\t") and rows[1].endswith(" Stopped"), rows[1]
 
     write(corvane.base, "busy.py", "import time\nprint('busy', flush=True)\ntime.sleep(60)\n")
     busy = run_script(corvane, "busy.py")
     wait_pane(corvane, busy, "busy")
-    rows = corvane.ui("rows", 4, 5019).splitlines()
+    rows = corvane.ui("rows", TAB_SYSTEM, IDC_HISTORY_LIST).splitlines()
     assert rows[1].startswith("busy.py\t") and rows[1].endswith(" Running"), rows[1]
-    corvane.ui("select-tab", 4)
+    corvane.ui("select-tab", TAB_SYSTEM)
     screenshot("talk_back_history")
 
     corvane = restart(corvane)
-    rows = corvane.ui("rows", 4, 5019).splitlines()
+    rows = corvane.ui("rows", TAB_SYSTEM, IDC_HISTORY_LIST).splitlines()
     assert rows[0] == "count\t400"
     names = [r.split("\t")[0] for r in rows[1:]]
     assert names[:4] == ["busy.py", "h.py", "old499.py", "old498.py"]
@@ -171,13 +173,13 @@ def test_typed_lines_are_remembered_walked_with_the_arrows_and_kept(corvane):
     write(corvane.base, "echo.py", echo)
     tab = run_script(corvane, "echo.py")
     for line in ("dir", "cls", "dir"):
-        type_line(corvane, tab, 1007, line)
+        type_line(corvane, tab, IDC_OUTPUT, line)
         wait_pane(corvane, tab, f"got {line}")
     commands = corvane.base / "settings" / "shellcommands.txt"
     assert commands.read_bytes().replace(b"\r", b"").split(b"\n")[:-1] == [b"dir", b"cls", b"dir"]
 
     def after_keys(*keys):
-        click_into(corvane, tab, 1007)
+        click_into(corvane, tab, IDC_OUTPUT)
         subprocess.run(["xdotool", "key", *keys], check=True)
         time.sleep(0.3)
         pane = pane_text(corvane, tab)
@@ -187,11 +189,11 @@ def test_typed_lines_are_remembered_walked_with_the_arrows_and_kept(corvane):
     assert after_keys("Up") == "cls"
     assert after_keys("Up", "Up") == "dir"  # the oldest, and no further
     assert after_keys("Down", "Down", "Down") == ""
-    corvane.ui("click", tab, 1010)  # stop
+    corvane.ui("click", tab, IDC_RESTART)  # stop
 
     corvane = restart(corvane)
     tab = run_script(corvane, "echo.py")
-    click_into(corvane, tab, 1007)
+    click_into(corvane, tab, IDC_OUTPUT)
     subprocess.run(["xdotool", "key", "Up", "Up"], check=True)
     time.sleep(0.3)
     subprocess.run(["xdotool", "key", "Return"], check=True)

@@ -7,7 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "exec/shared_block.h"
 #include "platform/platform.h"
 

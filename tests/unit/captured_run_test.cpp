@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_state.h"
+#include "base/app_state.h"
 #include "child_behaviours.h"
 #include "exec/captured_run.h"
 

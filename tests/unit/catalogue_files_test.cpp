@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/log.h"
 #include "catalogue/new_script.h"
 #include "catalogue/side_files.h"
-#include "exec/log.h"
 #include "platform/platform.h"
 #include "test_folder.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "exec/log.h"
+#include "base/app_state.h"
+#include "base/log.h"
 #include "platform/platform.h"
 #include "pyenv/interpreter.h"
 #include "pyenv/python_versions.h"

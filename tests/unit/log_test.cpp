@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "exec/log.h"
+#include "base/log.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "exec/error_recognition.h"
 #include "exec/run_command.h"
-#include "exec/run_environment.h"
 #include "platform/platform.h"
+#include "pyenv/run_environment.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/log.h"
 #include "catalogue/script_scan.h"
-#include "exec/log.h"
 #include "platform/platform.h"
 #include "test_folder.h"
 

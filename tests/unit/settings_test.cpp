@@ -3,9 +3,10 @@
 
 #include <string>
 
-#include "app/app_state.h"
 #include "app/key_names.h"
-#include "app/settings.h"
+#include "app/settings_load.h"
+#include "base/app_state.h"
+#include "base/settings.h"
 #include "platform/platform.h"
 #include "test_folder.h"
 

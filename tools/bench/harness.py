@@ -4,10 +4,12 @@ driver and a Corvane started in a base folder of its own."""
 import atexit
 import os
 import subprocess
+import sys
 import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(ROOT / "tools"))  # resource_ids, for the benchmarks
 OUT = Path(os.environ.get("CORVANE_OUT", ROOT))
 PROGRAM = OUT / "dist" / "linux" / "corvane"
 UIDRIVE = [str(ROOT / "tools" / "wine-run"), str(OUT / "build" / "linux" / "uidrive.exe.so")]

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "resources/resource.h"
+
 #if !defined(__WINE__)
 #include <fcntl.h>
 #include <io.h>
@@ -32,8 +34,8 @@ namespace {
 // --- how the application lays out its windows -------------------------------
 constexpr const char* kDialogClass = "#32770";
 constexpr const char* kMainTitle = "Corvane";
-constexpr int kTabStripId = 8990;
-constexpr int kFirstPageId = 20000;  // page N is the main window's child 20000 + N
+constexpr int kTabStripId = IDC_TABSTRIP;
+constexpr int kFirstPageId = IDC_PAGE_BASE;  // page N is the main window's child IDC_PAGE_BASE + N
 
 constexpr DWORD kPollMs = 20;
 constexpr DWORD kAnswerMs = 5000;      // longer than this to answer a message counts as hung
@@ -923,6 +925,7 @@ const char kUsageHead[] =
     "                IDYES 6, IDNO 7)\n"
     "  hwnd:HEX      a window by handle, as printed by 'windows'\n"
     "A page itself is a control of the main window: 'visible main 20001'.\n"
+    "The program's ids and tab indexes are named in resources/resource.h.\n"
     "IDs and numbers may be decimal or 0x-hex. In printed texts CR, LF and TAB\n"
     "appear as \\r, \\n and \\t (backslashes are left alone, so paths read as\n"
     "they are); rectangles are screen pixels: left top right bottom.\n"

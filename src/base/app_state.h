@@ -1,11 +1,12 @@
 // Process-wide values established at start-up and read across the program.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <atomic>
 
-#include "app/settings.h"
+#include "base/settings.h"
 
 constexpr int kFolderCapacity = 300;
 
@@ -23,13 +24,8 @@ extern const char* const kForumAddress;
 // 1 while the message loop runs; reader threads stop when it drops to 0.
 extern std::atomic<int32_t> g_running;
 
-// Loads settings.txt of the base folder into g_settings; true when all its
-// lines were read.
-bool LoadSettings();
-// Loads settings.txt, recreating it from the defaults and whatever could be
-// read when it is missing or corrupt; false when even the recreated file
-// cannot be read back.
-bool LoadOrRecreateSettings();
+// The path of settings.txt in the base folder.
+void SettingsFilePath(char* out, size_t cap);
 // Writes settings.txt from the current values.
 void SaveSettings();
 // Reads NUMBER_OF_PROCESSORS, falling back to the machine's count when it is

@@ -1,8 +1,8 @@
-#include "exec/run_environment.h"
+#include "pyenv/run_environment.h"
 
 #include <string.h>
 
-#include "exec/log.h"
+#include "base/log.h"
 
 // Whether list, entries each followed by sep, holds entry as a whole entry.
 static bool HasEntry(const std::string& list, const std::string& entry, char sep) {

@@ -1,4 +1,4 @@
-#include "exec/perf_clock.h"
+#include "base/perf_clock.h"
 
 #include "platform/platform.h"
 

@@ -1,13 +1,22 @@
 // The tab table: one record per tab of the main window's tab strip. Records 0
-// to 4 are the fixed pages; script tabs follow and are kept contiguous.
+// to 4 are the fixed pages; script tabs follow and are kept contiguous. The
+// indexes are named in resources/resource.h, where the tests read them too.
 #pragma once
 
 #include <windows.h>
 #include <stdint.h>
 
-constexpr int kTabRecordCount = 225;
-constexpr int kFixedTabCount = 5;
-enum FixedTab { kTabMain = 0, kTabScripts = 1, kTabNothing = 2, kTabSettings = 3, kTabSystem = 4 };
+#include "resources/resource.h"
+
+constexpr int kTabRecordCount = TAB_RECORD_COUNT;
+constexpr int kFixedTabCount = TAB_FIRST_SCRIPT;
+enum FixedTab {
+    kTabMain = TAB_MAIN,
+    kTabScripts = TAB_SCRIPTS,
+    kTabNothing = TAB_NOTHING,
+    kTabSettings = TAB_SETTINGS,
+    kTabSystem = TAB_SYSTEM
+};
 
 struct TabRecord {
     HWND page;             // the page dialog; null for a free record

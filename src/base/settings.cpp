@@ -1,5 +1,5 @@
 // settings.txt: 24 "key:value" lines read back by position, not by key.
-#include "app/settings.h"
+#include "base/settings.h"
 
 #include <stdio.h>
 #include <stdlib.h>

@@ -1,0 +1,11 @@
+// Start-up loading of settings.txt: the key names and the fallback interpreter
+// come into it, so it sits above the settings file itself.
+#pragma once
+
+// Loads settings.txt of the base folder into g_settings; true when all its
+// lines were read.
+bool LoadSettings();
+// Loads settings.txt, recreating it from the defaults and whatever could be
+// read when it is missing or corrupt; false when even the recreated file
+// cannot be read back.
+bool LoadOrRecreateSettings();

@@ -1,0 +1,30 @@
+// Window-system values shared by the main window, the pages and start-up, and
+// the pages' requests to the main window.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "resources/resource.h"
+
+extern HINSTANCE g_instance;
+extern HWND g_mainWindow;
+extern HWND g_tabStrip;
+extern HWND g_progressBar;
+extern HIMAGELIST g_smallIcons;  // 16x16, image i is icon 401 + i
+extern HIMAGELIST g_largeIcons;  // 32x32, the same images
+extern HACCEL g_editorKeys;
+
+struct ButtonImages {
+    HBITMAP tabClose, tabCloseHot, closeAll, refresh, refreshHot;
+};
+extern ButtonImages g_buttonImages;
+
+// The pages ask the main window for what it owns (its menus, opening a script
+// in a tab) by message; it answers at once, on the user-interface thread.
+inline void RequestPopupMenu(int menu) { SendMessageA(g_mainWindow, CVM_SHOW_POPUP, menu, 0); }
+// Returns the run slot, 0 when no tab is free, -1 when no slot is free.
+inline int RequestOpenScript(const char* path, bool forEditing) {
+    return static_cast<int>(
+        SendMessageA(g_mainWindow, CVM_OPEN_SCRIPT, forEditing ? 1 : 0, reinterpret_cast<LPARAM>(path)));
+}
