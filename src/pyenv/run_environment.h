@@ -11,19 +11,29 @@ struct RunEnvironment {
     std::string path;
 };
 
-// What the PATH rule remembers from one call to the next.
+// What the rules remember from one call to the next.
 struct PathMemory {
-    std::string kept;      // the old PATH's entries kept so far, each followed by the separator
-    std::string lastHead;  // the head the last call put in front
+    std::string kept;        // the old PATH's entries kept so far, each followed by the separator
+    std::string lastHead;    // the head the last call put in front
+    bool userPythonPathRead = false;
+    std::string userPythonPath;  // PYTHONPATH as the program found it at its first call
 };
 
-// Builds PYTHONPATH and the new PATH: the interpreter's head followed by the
-// old PATH's entries kept so far. An entry is kept once, whole-entry equal
-// (C:\Tools stays beside C:\Tools\bin, /bin beside /usr/bin), unless it
-// names a Python ("Python" in it) or was part of the last head, so that a
-// change of interpreter leaves no folder of the old one behind.
+// Builds PYTHONPATH and the new PATH.
+//
+// PYTHONPATH is Scripts/libs (for the companion package) followed by what the
+// user had in it when the program started. It never names the interpreter's own
+// standard library or site-packages: every interpreter finds its own, and a
+// script that starts another Python (a venv of another version, tox, a tool
+// written in Python) must not make it import this one's.
+//
+// PATH is the interpreter's head (its folder, its scripts folder, Scripts/libs)
+// followed by the old PATH's entries kept so far. An entry is kept once,
+// whole-entry equal (C:\Tools stays beside C:\Tools\bin, /bin beside /usr/bin),
+// unless it names a Python ("Python" in it) or was part of the last head, so
+// that a change of interpreter leaves no folder of the old one behind.
 RunEnvironment BuildRunEnvironment(const plat::InterpreterLayout& layout, const char* baseFolder,
-                                   const char* oldPath, PathMemory& memory);
+                                   const char* oldPath, const char* oldPythonPath, PathMemory& memory);
 
 // Sets the variables in the program's own environment for the interpreter at
 // pypath and the program's base folder, logging each one. Returns 1.

@@ -5,6 +5,7 @@ import re
 import shutil
 import subprocess
 import time
+from pathlib import Path
 
 import pytest
 
@@ -210,3 +211,46 @@ def test_python_version_dialog_lists_the_installs_and_adopts_the_choice(corvane)
     entries = [entry for entry in path if entry]
     assert len(entries) == len(set(entries)), path
     assert set(filter(None, os.environ["PATH"].split(":"))) <= set(entries), path
+
+
+def other_pythons():
+    """Interpreters on this machine of another version than the python3 that
+    Corvane adopts, newest first (pyenv's versions, /usr/bin/python3.X)."""
+    def version(exe):
+        result = subprocess.run([exe, "-c", "import sys; print('%d.%d' % sys.version_info[:2])"],
+                                capture_output=True, text=True)
+        return result.stdout.strip() if result.returncode == 0 else None
+
+    own = version(shutil.which("python3"))
+    found = {}
+    pyenv = Path(os.environ.get("PYENV_ROOT", Path.home() / ".pyenv")) / "versions"
+    for exe in sorted(pyenv.glob("3.*/bin/python3")) + sorted(Path("/usr/bin").glob("python3.[0-9]*")):
+        v = version(str(exe))
+        if v and v != own and tuple(map(int, v.split("."))) >= (3, 8):
+            found.setdefault(v, str(exe))
+    return [found[v] for v in sorted(found, key=lambda v: tuple(map(int, v.split("."))), reverse=True)]
+
+
+def test_a_script_starts_other_pythons_and_each_finds_its_own_library(corvane):
+    others = other_pythons()[:2]
+    if not others:
+        pytest.skip("this machine has no Python of another version")
+    venv = corvane.base / "venv-other"
+    subprocess.run([others[0], "-m", "venv", "--without-pip", str(venv)], check=True)
+    interpreters = others + [str(venv / "bin" / "python3")]
+    write(corvane.base, "starts_others.py",
+          "import subprocess, sys\n"
+          "import corvane  # the companion package still imports in the script itself\n"
+          f"for exe in {interpreters!r}:\n"
+          "    r = subprocess.run([exe, '-c', 'import json, asyncio, sys; print(sys.prefix, sys.version_info[:2])'],\n"
+          "                       capture_output=True, text=True)\n"
+          "    print('probe', exe, r.returncode, r.stdout.strip(), r.stderr.strip().splitlines()[-1:])\n"
+          "print('all probes done')\n")
+    tab = run_script(corvane, "starts_others.py")
+    pane = wait_pane(corvane, tab, "ended(runtime:")
+    assert "all probes done" in pane, pane
+    for exe in interpreters:
+        line = next((l for l in pane.splitlines() if l.startswith(f"probe {exe} ")), None)
+        assert line is not None, pane
+        assert line.startswith(f"probe {exe} 0 "), line  # no "SRE module mismatch"
+    assert str(venv) in pane

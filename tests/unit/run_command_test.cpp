@@ -89,25 +89,52 @@ plat::InterpreterLayout LayoutUnder(const std::string& root) {
 TEST(RunEnvironment, KeepsOldPathEntriesWithoutPythonOnce) {
     plat::InterpreterLayout layout = LayoutUnder("/py");
     PathMemory memory;
-    std::string head = Host("/py/:/py/Scripts/:/py/Lib/:/py/Lib/site-packages/:/base/Scripts/libs/:");
+    // The interpreter's own library folders hold no programs: they stay off PATH.
+    std::string head = Host("/py/:/py/Scripts/:/base/Scripts/libs/:");
 
     RunEnvironment first = BuildRunEnvironment(layout, Host("/base/").c_str(),
-                                               Host("X:/Y/Python311/::/usr/bin:/bin:/usr/bin:Z").c_str(), memory);
+                                               Host("X:/Y/Python311/::/usr/bin:/bin:/usr/bin:Z").c_str(), "", memory);
     // Pythons and empty entries drop out, a repeated entry is kept once, and
     // one that is part of another (/bin in /usr/bin) is still its own entry.
     EXPECT_EQ(first.path, head + Host("X:/usr/bin:/bin:Z:"));
-    EXPECT_NE(first.pythonPath.find(Host("/py/Lib/site-packages:/base/Scripts/libs:")), std::string::npos);
 
     // The next call reads back what the first set: the old head is not kept
     // behind the new one, and nothing is added twice.
-    RunEnvironment second =
-        BuildRunEnvironment(layout, Host("/base/").c_str(), (first.path + Host("/tools:Z")).c_str(), memory);
+    RunEnvironment second = BuildRunEnvironment(layout, Host("/base/").c_str(),
+                                                (first.path + Host("/tools:Z")).c_str(), first.pythonPath.c_str(), memory);
     EXPECT_EQ(second.path, head + Host("X:/usr/bin:/bin:Z:/tools:"));
 
     // Another interpreter: none of the first one's folders stay on PATH.
-    RunEnvironment third = BuildRunEnvironment(LayoutUnder("/other"), Host("/base/").c_str(), second.path.c_str(), memory);
-    EXPECT_EQ(third.path, Host("/other/:/other/Scripts/:/other/Lib/:/other/Lib/site-packages/:/base/Scripts/libs/:") +
-                              Host("X:/usr/bin:/bin:Z:/tools:"));
+    RunEnvironment third = BuildRunEnvironment(LayoutUnder("/other"), Host("/base/").c_str(), second.path.c_str(),
+                                               second.pythonPath.c_str(), memory);
+    EXPECT_EQ(third.path, Host("/other/:/other/Scripts/:/base/Scripts/libs/:") + Host("X:/usr/bin:/bin:Z:/tools:"));
+}
+
+// PYTHONPATH names what an interpreter cannot find by itself, and nothing of
+// the interpreter's own: another Python started by a script would import it.
+TEST(RunEnvironment, PythonPathHoldsTheProgramsLibsAndTheUsersOwnEntriesOnly) {
+    struct Case {
+        const char* user;      // PYTHONPATH when the program started
+        const char* expected;  // after the Scripts/libs entry
+    } cases[] = {
+        {"", ""},
+        {"/home/u/mods", "/home/u/mods:"},
+        {"/a::/b:/a:", "/a:/b:"},                       // empty and repeated entries once
+        {"/base/Scripts/libs:/c", "/c:"},               // the program's own entry is not doubled
+        {"/base/Scripts/libs/:/c", "/c:"},
+    };
+    for (const Case& c : cases) {
+        PathMemory memory;
+        std::string libs = Host("/base/Scripts/libs:");
+        RunEnvironment first = BuildRunEnvironment(LayoutUnder("/py"), Host("/base/").c_str(), "", Host(c.user).c_str(), memory);
+        EXPECT_EQ(first.pythonPath, libs + Host(c.expected)) << c.user;
+        EXPECT_EQ(first.pythonPath.find(Host("/py")), std::string::npos) << c.user;
+        // A second call (the user chose another interpreter) reads back the
+        // first call's value and gives the same.
+        RunEnvironment second = BuildRunEnvironment(LayoutUnder("/other"), Host("/base/").c_str(), "",
+                                                    first.pythonPath.c_str(), memory);
+        EXPECT_EQ(second.pythonPath, first.pythonPath) << c.user;
+    }
 }
 
 }  // namespace
