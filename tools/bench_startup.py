@@ -1,12 +1,20 @@
 #!/usr/bin/env python3
-"""Start-up time of the Linux build: from process start to the main window
-being mapped on the X server, median of repeated starts in an empty base folder.
+"""Start-up time: from process start to the main window being mapped on the X
+server, in an empty base folder, side by side with two floors started the same
+way in the same run:
+
+  bare floor   a Win32 dialog and nothing else (user32 only)
+  full floor   the same dialog with Corvane's manifest (common controls 6) and
+               the libraries Corvane links
+
+Starts are interleaved in rotating order so that load on the machine falls on
+all three alike. Reports median and spread for the Linux build and, when it is
+built, the Windows x64 build under Wine.
 
 Usage: tools/bench_startup.py [RUNS]   (needs a display; starts Xvfb when there is none)
 """
 
 import os
-import shutil
 import signal
 import statistics
 import subprocess
@@ -16,18 +24,46 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent / "bench"))
-from harness import PROGRAM, ROOT, prepare  # noqa: E402
+from harness import OUT, PROGRAM, ROOT, prepare  # noqa: E402
+
+BENCH = ROOT / "tools" / "bench"
+WINE_RUN = str(ROOT / "tools" / "wine-run")
+GUI_LIBS = ["-lcomctl32", "-lgdi32", "-luser32", "-lcomdlg32", "-lshell32", "-lole32", "-ladvapi32"]
 
 
 def build_waiter(folder):
     waiter = folder / "xmapwait"
-    subprocess.run(["cc", "-O2", "-o", str(waiter), str(ROOT / "tools/bench/xmapwait.c"), "-lX11"], check=True)
+    subprocess.run(["cc", "-O2", "-o", str(waiter), str(BENCH / "xmapwait.c"), "-lX11"], check=True)
     return waiter
 
 
-def one_start(waiter, base):
-    result = subprocess.run([str(waiter), "Corvane", "20000", str(PROGRAM)], cwd=base, capture_output=True,
-                            text=True)
+def build_floors_linux(folder):
+    """The two floors as Winelib programs; gives the commands that start them."""
+    res = folder / "floor.res"
+    subprocess.run(["wrc-stable", f"-I{ROOT / 'resources'}", "-o", str(res), str(BENCH / "floor.rc")], check=True)
+    bare, full = folder / "floor_bare", folder / "floor_full"
+    subprocess.run(["winegcc-stable", "-O2", "-mwindows", "-o", str(bare), str(BENCH / "floor.c"), "-luser32"],
+                   check=True)
+    subprocess.run(["winegcc-stable", "-O2", "-mwindows", "-DFLOOR_FULL", "-o", str(full), str(BENCH / "floor.c"),
+                    str(res)] + GUI_LIBS, check=True)
+    return {"bare floor": [WINE_RUN, f"{bare}.exe.so"], "full floor": [WINE_RUN, f"{full}.exe.so"]}
+
+
+def build_floors_windows(folder):
+    """The two floors as mingw x64 programs, run under Wine."""
+    res = folder / "floor_res.o"
+    subprocess.run(["x86_64-w64-mingw32-windres", f"-I{ROOT / 'resources'}", "-O", "coff", "-o", str(res),
+                    str(BENCH / "floor.rc")], check=True)
+    bare, full = folder / "floor_bare.exe", folder / "floor_full.exe"
+    gcc = "x86_64-w64-mingw32-gcc"
+    subprocess.run([gcc, "-O2", "-mwindows", "-o", str(bare), str(BENCH / "floor.c"), "-luser32"], check=True)
+    subprocess.run([gcc, "-O2", "-mwindows", "-DFLOOR_FULL", "-o", str(full), str(BENCH / "floor.c"), str(res)]
+                   + GUI_LIBS, check=True)
+    return {"bare floor": [WINE_RUN, str(bare)], "full floor": [WINE_RUN, str(full)]}
+
+
+def one_start(waiter, command, base):
+    result = subprocess.run([str(waiter), "Corvane", "20000"] + command, cwd=base, capture_output=True, text=True)
     first, pid = result.stdout.split()
     os.kill(int(pid), signal.SIGTERM)
     try:
@@ -36,8 +72,25 @@ def one_start(waiter, base):
         pass
     time.sleep(0.3)  # let the wineserver forget the process
     if first == "timeout":
-        raise SystemExit("the main window did not appear within 20 s")
+        raise SystemExit(f"{command[-1]}: no window within 20 s")
     return float(first)
+
+
+def measure(title, programs, waiter, scratch, runs):
+    names = list(programs)
+    for name in names:  # warm the prefix and the file cache
+        one_start(waiter, programs[name], tempfile.mkdtemp(dir=scratch))
+    times = {name: [] for name in names}
+    for i in range(runs):
+        for name in names[i % len(names):] + names[:i % len(names)]:
+            times[name].append(one_start(waiter, programs[name], tempfile.mkdtemp(dir=scratch)))
+    print(f"{title}: start-up to main window shown, {runs} runs each")
+    floor = statistics.median(times["full floor"])
+    for name in names:
+        t = times[name]
+        median = statistics.median(t)
+        print(f"  {name:12} median {median:6.0f} ms  (min {min(t):.0f}, max {max(t):.0f})"
+              f"  {median / floor:4.2f}x the full floor")
 
 
 def main():
@@ -46,10 +99,14 @@ def main():
     with tempfile.TemporaryDirectory() as scratch:
         scratch = Path(scratch)
         waiter = build_waiter(scratch)
-        one_start(waiter, tempfile.mkdtemp(dir=scratch))  # warm the prefix and the file cache
-        times = [one_start(waiter, tempfile.mkdtemp(dir=scratch)) for _ in range(runs)]
-    print(f"start-up to main window shown: median {statistics.median(times):.0f} ms "
-          f"(min {min(times):.0f}, max {max(times):.0f}, {runs} runs)")
+        linux = {"corvane": [str(PROGRAM)], **build_floors_linux(scratch)}
+        measure("Linux build", linux, waiter, scratch, runs)
+        windows = OUT / "dist" / "windows-x64" / "corvane.exe"
+        if windows.exists():
+            measure("Windows x64 build under Wine", {"corvane": [WINE_RUN, str(windows)],
+                                                     **build_floors_windows(scratch)}, waiter, scratch, runs)
+        else:
+            print("Windows x64 build: not built (tools/build.sh win-x64), left out")
 
 
 if __name__ == "__main__":

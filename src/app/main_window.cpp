@@ -213,8 +213,10 @@ static void LayoutMainWindow(int width, int height) {
     SaveWindowPlacement();
 }
 
+// The window is not shown yet: nothing to redraw, and under Wine each redraw
+// request of every child is a trip through the server.
 static BOOL CALLBACK SetStockFont(HWND child, LPARAM font) {
-    SendMessageA(child, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
+    SendMessageA(child, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
     return TRUE;
 }
 
@@ -278,8 +280,8 @@ static BOOL InitMainWindow(HWND window) {
     CheckDlgButton(scripts, IDC_INCLUDE_TEXT, g_searchFlags.includeText ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(scripts, IDC_SUBFOLDER, g_searchFlags.subfolders ? BST_CHECKED : BST_UNCHECKED);
 
+    // The pages' set-up messages are queued already: no need to wait for them.
     double start = PerfMilliseconds();
-    Sleep(10);
     DispatchPending();
     double selectStart = PerfMilliseconds();
     SelectTab(kTabScripts);
