@@ -6,7 +6,7 @@
 // One row of an installer table: five texts. An empty code ends a table.
 struct InstallerRow {
     const char* code;     // folder code ("311"): the program's own folder is "Python" + code + "z"
-    const char* url;      // download address of the installer
+    const char* url;      // the installer's path below the download site
     const char* file;     // installer file name
     const char* label;    // shown in the install list
     const char* version;  // version text given to the interpreter when adopted
