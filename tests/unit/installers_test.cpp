@@ -200,3 +200,55 @@ TEST(InstallCommands, TorchRowsBecomePipCommandsAndQuestions) {
 }
 
 }  // namespace
+
+#include "app/driver_layer.h"
+#include "platform/platform.h"
+
+namespace {
+
+TEST(KeyboardDriverStatus, OnlyTheExactNameCountsAndAFullListIsAFailure) {
+    const std::vector<std::string> names = {"ntoskrnl.exe", "Keyboard.sys", "hal.dll", "keyboard.SYS"};
+    DriverStatus status = ReadDriverStatus(4, names);
+    ASSERT_TRUE(status.listed);
+    EXPECT_TRUE(status.found);
+    ASSERT_EQ(status.logLines.size(), 2u);
+    EXPECT_EQ(status.logLines[0], "There are 4 drivers:\n");
+    EXPECT_EQ(status.logLines[1], "\r\n4: keyboard.SYS found\n");
+
+    status = ReadDriverStatus(2, {"ntoskrnl.exe", "Keyboard.sys"});
+    EXPECT_FALSE(status.found);
+    EXPECT_STREQ(DriverStatusText(status.found), "Driver Not Installed");
+    EXPECT_STREQ(DriverStatusText(true), "Driver Ready!");
+
+    for (int count : {-1, kDriverListCapacity, kDriverListCapacity + 5}) {
+        status = ReadDriverStatus(count, {});
+        EXPECT_FALSE(status.listed) << count;
+        ASSERT_EQ(status.logLines.size(), 1u);
+        EXPECT_EQ(status.logLines[0].find("EnumDeviceDrivers failed; array size needed is "), 0u);
+    }
+}
+
+TEST(KeyboardDriverPackage, WithoutAPackageInstallAndRemoveReportWhy) {
+    TestFolder base;
+    const char* error = InstallDriverPackage(base.Root().c_str());
+    ASSERT_NE(error, nullptr);
+    EXPECT_NE(strstr(error, "No driver package"), nullptr) << error;
+    EXPECT_NE(UninstallDriverPackage(base.Root().c_str()), nullptr);
+    EXPECT_EQ(CreateDriverContext(), nullptr);  // no such driver on a test machine
+}
+
+#ifndef _WIN32
+TEST(InstallRuns, ProgramsAreWaitedForWithTheirExitCode) {
+    uint32_t code = 99, error = 0;
+    ASSERT_TRUE(plat::RunProgramAndWait("/bin/sh", "-c \"exit 7\"", &code, &error));
+    EXPECT_EQ(code, 7u);
+    EXPECT_FALSE(plat::RunProgramAndWait("/no/such/program", "", &code, &error));
+    EXPECT_NE(error, 0u);
+    std::vector<std::string> names;
+    int count = plat::ListLoadedDrivers(kDriverListCapacity, &names);
+    ASSERT_GE(count, 0);  // the module list, or none where the kernel has no loadable modules
+    EXPECT_EQ(static_cast<size_t>(std::min(count, kDriverListCapacity)), names.size());
+}
+#endif
+
+}  // namespace
