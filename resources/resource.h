@@ -199,4 +199,15 @@
 /* Sent to the main window by the pages; both act at once, on its thread. */
 #define CVM_SHOW_POPUP (WM_APP + 1)         /* wParam: POPUP_* */
 #define CVM_OPEN_SCRIPT (WM_APP + 2)        /* wParam: 1 to open for editing, lParam: the path; returns the slot */
+#define CVM_SELECT_TAB (WM_APP + 3)         /* wParam: the tab index */
+/* Sent or posted to the main window by worker threads. */
+#define CVM_RUN_ON_UI_THREAD (WM_APP + 4)   /* lParam: the task; wParam: 1 when posted (the task is then freed) */
+#define CVM_OFFER_TORCH (WM_APP + 5)        /* posted after a first start's set-up: the Torch question */
+
+/* The "Installers" dialog */
+#define IDD_INSTALLERS 174
+#define IDC_PYTHON_TARGET 1071
+#define IDC_PYTHON_TARGET_LABEL 1072
+#define IDC_INSTALLER_ITEMS 5000
+#define IDC_DOWNLOADED 1152
 #endif

@@ -4,6 +4,7 @@
 #include <stdio.h>
 
 #include "app/images.h"
+#include "app/keyboard_driver.h"
 #include "app/key_names.h"
 #include "app/main_window.h"
 #include "app/settings_load.h"
@@ -16,6 +17,7 @@
 #include "catalogue/shell_history.h"
 #include "exec/crash_report.h"
 #include "exec/shared_block.h"
+#include "installers/installers.h"
 #include "platform/platform.h"
 #include "pyenv/interpreter.h"
 #include "pyenv/inventory.h"
@@ -79,7 +81,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     CheckInterpreterVersion();
     TimingMark("python");
     RefreshInventoryFromCache();
+    // The first-run Torch question waits until the main window shows (WM_OFFER_TORCH).
     TimingMark("LLibs2");
+#ifndef CORVANE_LITE
+    SetDriverInstallFlow(InstallKeyboardDriver);
+#endif
 
     g_running = 1;
     g_instance = instance;

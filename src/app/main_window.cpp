@@ -13,8 +13,10 @@
 #include "base/log.h"
 #include "base/perf_clock.h"
 #include "base/tab_table.h"
+#include "base/ui_thread.h"
 #include "exec/panes.h"
 #include "exec/runner.h"
+#include "installers/installers.h"
 #include "resources/resource.h"
 
 static HWND g_statusFields[3];
@@ -288,6 +290,8 @@ static BOOL InitMainWindow(HWND window) {
     SelectTab(kTabMain);
     double end = PerfMilliseconds();
     LogMessage("showwintm(%d,%d)", static_cast<int>(end - selectStart), static_cast<int>(end - start));
+    // A first run offers PyTorch once the window is up, so the question has an owner.
+    if (g_firstRun) PostMessageA(window, CVM_OFFER_TORCH, 0, 0);
 
     EnumChildWindows(window, SetStockFont, reinterpret_cast<LPARAM>(GetStockObject(ANSI_VAR_FONT)));
 
@@ -339,6 +343,15 @@ static INT_PTR CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam,
             return TRUE;
         case WM_COMMAND:
             return HandleMainCommand(window, LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+        case CVM_SELECT_TAB:
+            SelectTab(static_cast<int>(wParam));
+            return TRUE;
+        case CVM_RUN_ON_UI_THREAD:
+            RunUiTaskMessage(reinterpret_cast<void*>(lParam), wParam != 0);
+            return TRUE;
+        case CVM_OFFER_TORCH:
+            OfferTorchInstall();
+            return TRUE;
         case WM_CLOSE: {
             SaveWindowPlacement();
             SaveSettings();

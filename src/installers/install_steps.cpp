@@ -126,6 +126,10 @@ void RequirementInstallCommand(const char* pypath, const char* file, char* out, 
     snprintf(out, cap, "\"%s\" -m pip install -r \"%s\"", pypath, file);
 }
 
+std::vector<std::string> RequirementInstallWords(const char* pypath, const char* file) {
+    return {pypath, "-m", "pip", "install", "-r", file};
+}
+
 bool TorchPipCommand(const InstallerRow& row, const char* indexAddress, char* out, size_t cap) {
     if (!indexAddress || !*indexAddress || strchr(indexAddress, ' ') || strchr(indexAddress, '"')) return false;
     char address[400];

@@ -5,6 +5,9 @@
 
 #include <stddef.h>
 
+#include <string>
+#include <vector>
+
 #include "installers/catalogue.h"
 
 // --- downloads that are then run ----------------------------------------------------
@@ -41,8 +44,9 @@ void ShortPythonVersion(const char* pyversion, char* out, size_t cap);
 // settingsFolder + set name + short version + ".txt"
 void RequirementSetPath(const char* settingsFolder, const char* setName, const char* pyversion, char* out,
                         size_t cap);
-// "PYPATH" -m pip install -r "FILE"
+// "PYPATH" -m pip install -r "FILE", as the log shows it, and as words.
 void RequirementInstallCommand(const char* pypath, const char* file, char* out, size_t cap);
+std::vector<std::string> RequirementInstallWords(const char* pypath, const char* file);
 
 // --- PyTorch ----------------------------------------------------------------------------------
 // The row's pip command with the wheel index address; false when it does not fit

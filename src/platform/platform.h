@@ -195,11 +195,11 @@ bool SampleProcessCpu(uint32_t processId, double* cpuSeconds, double* workCount)
 // user opened (shown normally), and waits, without a time limit, until it ends.
 // False when it could not be started, with the OS error in error.
 bool RunProgramAndWait(const char* program, const char* parameters, uint32_t* exitCode, uint32_t* error);
-// Runs commandLine (quoted as on Windows) in a console window of its own that
-// the user sees; after the command the window waits for a key. Returns when the
+// Runs a program with its arguments in a console window of its own that the
+// user sees; after the command the window waits for a key. Returns when the
 // window is gone; false, with the reason in failure, when no console could be
 // opened.
-bool RunInVisibleConsole(const char* commandLine, char* failure, size_t cap);
+bool RunInVisibleConsoleAndWait(const std::vector<std::string>& argv, char* failure, size_t cap);
 // The base names of the loaded kernel drivers (modules), in the host's order, at
 // most capacity of them. Returns how many are loaded, or -1 when they cannot be
 // listed.

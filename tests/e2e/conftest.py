@@ -101,18 +101,50 @@ def descendants(pid, matches):
     return [p for p, (_, args) in table.items() if p != pid and matches(args) and below(p)]
 
 
+# What Corvane may ask by itself right after a start, and the answer that
+# leaves the machine as it is: a first run offers PyTorch as soon as the window
+# shows; without an interpreter (always under Wine) the Installers dialog opens
+# about a second after the start.
+STARTUP_QUESTIONS = {"Install Torch?": 7, "Installers": 2}  # IDNO, "Do Not Install"
+
+
 class Corvane:
     """One running Corvane and the driver that talks to it."""
 
-    def __init__(self, build, base):
+    def __init__(self, build, base, answer_startup=True):
         self.build = build
         self.base = Path(base)
+        first_run = not (self.base / "settings.txt").exists()
         self.log = open(self.base.parent / f"{self.base.name}-stdout.txt", "w")
+        started = time.time()
         self.process = subprocess.Popen(build.program, cwd=self.base, stdout=self.log,
                                         stderr=subprocess.STDOUT, start_new_session=True)
         self.ui("wait", "30000", "window", timeout=40)
         # The main window exists before its set-up ends; the set-up's last log line marks the end.
         self.ui("wait", "30000", "text", 4, 1154, "contains", "showwintm", timeout=40)
+        if answer_startup:
+            self.answer_startup_questions(started, first_run)
+
+    def startup_dialogs(self):
+        """Titles of the start-up questions on show."""
+        titles = []
+        for line in self.ui("windows").splitlines():
+            fields = line.split("\t")
+            if len(fields) > 8 and fields[3] in STARTUP_QUESTIONS and fields[8] == "1":
+                titles.append(fields[3])
+        return titles
+
+    def answer_startup_questions(self, started, first_run):
+        # Under Wine there is no interpreter, so the Installers dialog comes; the
+        # Torch question follows the set-up's last line at once, when it comes.
+        deadline = max(started + 3.0, time.time() + 0.3) if self.build.name != "linux" else \
+            time.time() + (0.5 if first_run else 0)
+        while True:
+            for title in self.startup_dialogs():
+                self.ui("click", f"dialog:{title}", STARTUP_QUESTIONS[title], 0)
+            if time.time() >= deadline:
+                return
+            time.sleep(0.1)
 
     def ui(self, *args, check=True, timeout=30):
         """Runs one uidrive command and gives its standard output."""
@@ -156,10 +188,10 @@ def start_corvane(tmp_path, build):
         pytest.fail(f"the {build.name} build is missing: run tools/build.sh first")
     started = []
 
-    def start(base=None):
+    def start(base=None, answer_startup=True):
         base = Path(base or tmp_path / "base")
         base.mkdir(parents=True, exist_ok=True)
-        corvane = Corvane(build, base)
+        corvane = Corvane(build, base, answer_startup)
         started.append(corvane)
         return corvane
 

@@ -180,6 +180,8 @@ TEST(InstallCommands, RequirementSetIsNamedByTheShortVersion) {
     EXPECT_STREQ(path, "/base/settings/requirements3.11.txt");
     RequirementInstallCommand("/my python/bin/python3", path, command, sizeof command);
     EXPECT_STREQ(command, "\"/my python/bin/python3\" -m pip install -r \"/base/settings/requirements3.11.txt\"");
+    const std::vector<std::string> words = {"/my python/bin/python3", "-m", "pip", "install", "-r", path};
+    EXPECT_EQ(RequirementInstallWords("/my python/bin/python3", path), words);
 }
 
 TEST(InstallCommands, TorchRowsBecomePipCommandsAndQuestions) {

@@ -653,6 +653,32 @@ int CmdRowRect(const Args& args) {
     return kExitOk;
 }
 
+// A list view's check box is its state image: 1 clear, 2 ticked.
+int CmdCheckedRows(const Args& args) {
+    HWND list = NeedListView(args);
+    int rows = RowCount(list);
+    for (int row = 0; row < rows; ++row) {
+        UINT state = static_cast<UINT>(Send(list, LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK));
+        if ((state >> 12) == 2) PrintLine({Number(row)});
+    }
+    return kExitOk;
+}
+
+int CmdCheckRow(const Args& args) {
+    int row = ParseIndex(args[2], "ROW");
+    long ticked = ParseNumber(args[3], "STATE");
+    if (ticked != 0 && ticked != 1) UsageError("STATE must be 0 or 1");
+    HWND list = NeedListView(args);
+    NeedRow(list, row);
+    RemoteMemory memory(list, sizeof(LVITEMA));
+    LVITEMA item = {};
+    item.stateMask = LVIS_STATEIMAGEMASK;
+    item.state = INDEXTOSTATEIMAGEMASK(ticked ? 2 : 1);
+    memory.Put(0, item);
+    Send(list, LVM_SETITEMSTATE, row, memory.Param());
+    return kExitOk;
+}
+
 int CmdSelectRow(const Args& args) {
     int row = ParseIndex(args[2], "ROW");
     HWND list = NeedListView(args);
@@ -894,6 +920,10 @@ const Command kCommands[] = {
      "A list view row's screen rectangle: L T R B. PART is bounds (the whole row,\n"
      "default), label (the first column's text: click there unless the list selects\n"
      "full rows), icon or select."},
+    {"checked-rows", "PAGE ID", 2, 2, CmdCheckedRows, "The rows of a list view whose check box is ticked, one index a line."},
+    {"check-row", "PAGE ID ROW STATE", 4, 4, CmdCheckRow,
+     "Ticks (STATE 1) or clears (0) a list view row's check box; the list notifies\n"
+     "its parent as after a click."},
     {"select-row", "PAGE ID ROW", 3, 3, CmdSelectRow, "Makes ROW the only selected and the focused row of a list view."},
     {"selected", "PAGE ID", 2, 2, CmdSelected, "The selected rows of a list view, one index a line."},
     {"screen-rect", "PAGE ID", 2, 2, CmdScreenRect, "The control's screen rectangle: L T R B."},

@@ -65,7 +65,7 @@ bool RunProgramAndWait(const char* program, const char* parameters, uint32_t* ex
     return true;
 }
 
-bool RunInVisibleConsole(const char* commandLine, char* failure, size_t cap) {
+bool RunInVisibleConsoleAndWait(const std::vector<std::string>& argv, char* failure, size_t cap) {
     // The words go to the shell as its arguments, never as shell text.
     static const char* const kTerminals[] = {"x-terminal-emulator", "xterm"};
     const char* terminal = nullptr;
@@ -80,7 +80,7 @@ bool RunInVisibleConsole(const char* commandLine, char* failure, size_t cap) {
     }
     std::vector<std::string> words = {terminal, "-T", "Corvane console", "-e", "/bin/sh", "-c",
                                       "\"$@\"; echo; printf 'Press Enter to continue . . . '; read answer", "sh"};
-    for (const std::string& word : SplitCommandLine(commandLine)) words.push_back(word);
+    for (const std::string& word : argv) words.push_back(word);
     uint32_t error = 0;
     if (SpawnAndWait(words, &error) < 0) {
         snprintf(failure, cap, "%s could not be started: %s", terminal, strerror(static_cast<int>(error)));

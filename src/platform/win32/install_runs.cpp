@@ -35,10 +35,19 @@ bool RunProgramAndWait(const char* program, const char* parameters, uint32_t* ex
     return true;
 }
 
-bool RunInVisibleConsole(const char* commandLine, char* failure, size_t cap) {
-    // cmd.exe /c drops the first and last quote of a line that begins with one,
-    // so the whole line goes in one more pair.
-    std::string line = "\"" + std::string(commandLine) + " & pause\"";
+bool RunInVisibleConsoleAndWait(const std::vector<std::string>& argv, char* failure, size_t cap) {
+    // Every word in quotes (the words are paths and options, never quotes
+    // themselves); cmd.exe /c drops the first and last quote of a line that
+    // begins with one, so the whole line goes in one more pair.
+    std::string line = "\"";
+    for (const std::string& word : argv) {
+        if (word.find('"') != std::string::npos) {
+            snprintf(failure, cap, "a quote in the command's word %s", word.c_str());
+            return false;
+        }
+        line += "\"" + word + "\" ";
+    }
+    line += "& pause\"";
     if (system(line.c_str()) == -1) {
         snprintf(failure, cap, "the command interpreter could not be started");
         return false;
