@@ -3,7 +3,17 @@
 Uses the pip wheel that the interpreter carries itself (ensurepip), so nothing
 is downloaded and nothing is run that did not come with Python.
 """
+import os
+import subprocess
 import sys
+
+# A PYTHONPATH meant for scripts can show another interpreter's pip (a venv
+# sees its base's), and ensurepip, which runs pip in a child of its own, would
+# then take pip for installed already.
+if os.environ.get("PYTHONPATH"):
+    environment = dict(os.environ)
+    del environment["PYTHONPATH"]
+    sys.exit(subprocess.call([sys.executable, os.path.abspath(__file__)] + sys.argv[1:], env=environment))
 
 try:
     import ensurepip

@@ -162,8 +162,9 @@ static INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
         case WM_SIZE:
             LayoutPage(page);
             return TRUE;
-        case WM_SHOWWINDOW:
-            if (wParam) OnPageShown(page);
+        case WM_WINDOWPOSCHANGED:
+            // SelectTab shows a page with SetWindowPos, which sends no WM_SHOWWINDOW.
+            if (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW) OnPageShown(page);
             return FALSE;
         case CVM_PAGE_SETUP:
             SetUpPage(page);

@@ -5,7 +5,8 @@
 #include <string.h>
 
 #include <string>
-#include <thread>
+#include <functional>
+#include <memory>
 
 #include "base/app_state.h"
 #include "base/gui_state.h"
@@ -41,7 +42,25 @@ constexpr const char* kNotOnThisHost =
     "%s installs a Windows program, which is not available on this host. Use the system's package manager "
     "instead (for example apt or dnf), or build it from its sources (python.org's sources for Python).";
 
-void StartDetached(void (*work)()) { std::thread(work).detach(); }
+// Installer threads call window functions, so they are made with CreateThread,
+// as Winelib needs, and detached at once.
+DWORD WINAPI DetachedThread(void* parameter) {
+    std::unique_ptr<std::function<void()>> work(static_cast<std::function<void()>*>(parameter));
+    (*work)();
+    return 0;
+}
+
+void StartDetached(std::function<void()> work) {
+    auto* parameter = new std::function<void()>(std::move(work));
+    DWORD id;
+    HANDLE thread = CreateThread(nullptr, 0, DetachedThread, parameter, 0, &id);
+    if (!thread) {
+        LogSystemError(GetLastError());
+        delete parameter;
+        return;
+    }
+    CloseHandle(thread);
+}
 
 // --- the window side, always on the user-interface thread ---------------------------
 
@@ -259,7 +278,7 @@ void ChoosePythonRow(HWND dialog) {
         if (MessageBoxA(dialog, question, "ALREADY Exists!!", MB_OKCANCEL) != IDOK) return;
     }
     std::string target = folder;
-    std::thread([row, target] { InstallPython(row, target); }).detach();
+    StartDetached([row, target] { InstallPython(row, target); });
 }
 
 INT_PTR CALLBACK PythonInstallProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
@@ -334,7 +353,7 @@ void ChooseTorchRow(HWND dialog) {
     int row = ChosenRow(dialog);
     if (row < 0 || row >= kTorchRows || !kTorchBuilds[row].code[0]) return;
     if (MessageBoxA(dialog, TorchQuestion(kTorchBuilds[row]), "Install Pytorch?", MB_YESNOCANCEL) != IDYES) return;
-    std::thread([row] { InstallTorch(row); }).detach();
+    StartDetached([row] { InstallTorch(row); });
     EndDialog(dialog, IDOK);
 }
 
@@ -472,10 +491,10 @@ void StartBatchFromDialog(HWND dialog) {
     choice->pythonTarget = target;
     HWND list = GetDlgItem(dialog, IDC_INSTALLER_ITEMS);
     for (int row = 0; row < kInstallerItemCount; row++) choice->selected[row] = RowChecked(list, row);
-    std::thread([choice] {
+    StartDetached([choice] {
         RunBatch(*choice);
         delete choice;
-    }).detach();
+    });
 }
 
 INT_PTR CALLBACK InstallersProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -550,7 +569,7 @@ void StartPipInstall() { StartDetached(InstallPip); }
 
 void StartRequirementSetInstall(const char* setName) {
     std::string name = setName;
-    std::thread([name] { InstallRequirementSet(name); }).detach();
+    StartDetached([name] { InstallRequirementSet(name); });
 }
 
 void StartTorchInstall() { PostToUiThread(ShowTorchOptions); }
