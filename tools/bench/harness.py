@@ -44,6 +44,10 @@ def start_corvane(base):
     process = subprocess.Popen([str(PROGRAM)], cwd=base, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                start_new_session=True)
     ui("wait", 30000, "text", 4, 1154, "contains", "showwintm")
+    # A first start asks about PyTorch as soon as the window shows: the answer is no.
+    time.sleep(0.3)
+    if "\tInstall Torch?\t" in ui("windows"):
+        ui("click", "dialog:Install Torch?", 7, 0)
     return process
 
 
