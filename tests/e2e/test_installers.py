@@ -9,7 +9,6 @@ driver's state and its install and remove flows."""
 import hashlib
 import http.server
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -19,25 +18,21 @@ from pathlib import Path
 
 import pytest
 
-from conftest import OUT, ROOT, descendants
+from conftest import OUT, descendants
+from resource_ids import (IDC_CHOICE_LIST, IDC_DRIVER_GROUP, IDC_INSTALL_CUDA, IDC_INSTALL_DRIVER,
+                          IDC_INSTALL_PYTHON, IDC_INSTALL_TORCH, IDC_INSTALLER_ITEMS, IDC_LOG_PANE, IDC_MAIN_INSTALL,
+                          IDC_PYTHON_TARGET, IDC_REMOVE_DRIVER, IDC_STATUS_MIDDLE, IDC_TRANSFER_STATUS, IDCANCEL,
+                          IDOK, MESSAGE_TEXT, TAB_SETTINGS, TAB_SYSTEM)
 from test_main_window import FITTING, settings_with
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 from pkgindex import Package, PackageIndex  # noqa: E402
 
 
-def _ids():
-    """The names of resources/resource.h with their numbers."""
-    text = (ROOT / "resources" / "resource.h").read_text()
-    return {name: int(value, 0) for name, value in re.findall(r"#define\s+(\w+)\s+(0x[0-9a-fA-F]+|\d+)", text)}
-
-
-ID = _ids()
-SETTINGS, SYSTEM = 3, 4
-IDOK, IDCANCEL, IDYES, IDNO = 1, 2, 6, 7
-MESSAGE_TEXT = 65535  # a message box's text
-ITEMS, TARGET = ID["IDC_INSTALLER_ITEMS"], ID["IDC_PYTHON_TARGET"]
-LOG, STATUS, INFO = ID["IDC_LOG_PANE"], ID["IDC_TRANSFER_STATUS"], ID["IDC_STATUS_MIDDLE"]
+IDYES, IDNO = 6, 7
+SETTINGS, SYSTEM = TAB_SETTINGS, TAB_SYSTEM
+ITEMS, TARGET = IDC_INSTALLER_ITEMS, IDC_PYTHON_TARGET
+LOG, STATUS, INFO = IDC_LOG_PANE, IDC_TRANSFER_STATUS, IDC_STATUS_MIDDLE
 INSTALLERS = "dialog:Installers"
 
 # The Basic Library set that ships, as stand-in wheels.
@@ -78,7 +73,7 @@ def item_names(corvane):
 
 def open_installers_from_menu(corvane):
     corvane.ui("select-tab", SETTINGS)
-    corvane.ui("click", SETTINGS, ID["IDC_MAIN_INSTALL"], 0)
+    corvane.ui("click", SETTINGS, IDC_MAIN_INSTALL, 0)
     wait_dialog(corvane, "Installers")
 
 
@@ -227,16 +222,16 @@ def test_pytorch_asks_cpu_or_cuda_and_installs_the_cpu_build_from_the_index(pip_
     served = index.url.rsplit("/simple/", 1)[0]
     corvane = start_corvane(linux_base(python, {"torch_index": served}))
     corvane.ui("select-tab", SETTINGS)
-    corvane.ui("click", SETTINGS, ID["IDC_INSTALL_TORCH"], 0)
+    corvane.ui("click", SETTINGS, IDC_INSTALL_TORCH, 0)
     wait_dialog(corvane, "Pytorch Options")
     assert corvane.ui("wait", 2000, "tab", SYSTEM)  # the log pane comes forward
-    rows = corvane.ui("rows", "dialog:Pytorch Options", ID["IDC_CHOICE_LIST"]).splitlines()
+    rows = corvane.ui("rows", "dialog:Pytorch Options", IDC_CHOICE_LIST).splitlines()
     assert rows[0] == "count\t7" and rows[4] == "Pytorch version:2.50 with cpu"
     screenshot("installers-pytorch-options")
 
     questions = [(0, IDCANCEL, "Install Pytorch With CUDA support?"), (3, IDNO, "Install Pytorch for the CPU Only?")]
     for row, answer, question in questions:
-        corvane.ui("select-row", "dialog:Pytorch Options", ID["IDC_CHOICE_LIST"], row)
+        corvane.ui("select-row", "dialog:Pytorch Options", IDC_CHOICE_LIST, row)
         corvane.ui("click", "dialog:Pytorch Options", IDOK, 0)
         wait_dialog(corvane, "Install Pytorch?")
         assert corvane.text("dialog:Install Pytorch?", MESSAGE_TEXT).startswith(question)
@@ -262,8 +257,8 @@ def test_windows_installers_say_they_are_not_for_this_host(build, start_corvane)
         pytest.skip("the Windows builds run Windows installers")
     corvane = start_corvane()
     corvane.ui("select-tab", SETTINGS)
-    for button, caption in [("IDC_INSTALL_PYTHON", "Install Python"), ("IDC_INSTALL_CUDA", "Install Cuda")]:
-        corvane.ui("click", SETTINGS, ID[button], 0)
+    for button, caption in [(IDC_INSTALL_PYTHON, "Install Python"), (IDC_INSTALL_CUDA, "Install Cuda")]:
+        corvane.ui("click", SETTINGS, button, 0)
         wait_dialog(corvane, caption)
         text = corvane.text(f"dialog:{caption}", MESSAGE_TEXT)
         assert "not available on this host" in text and "package manager" in text
@@ -365,17 +360,17 @@ def test_keyboard_driver_state_install_and_remove(build, start_corvane, screensh
         pytest.skip("the 32-bit program leaves the keyboard driver out")
     corvane = start_corvane()
     corvane.ui("select-tab", SYSTEM)
-    corvane.ui("wait", 5000, "text", SYSTEM, ID["IDC_DRIVER_GROUP"], "equals", "Driver Not Installed")
-    assert control_state(corvane, SYSTEM, ID["IDC_REMOVE_DRIVER"])[0] is False
-    assert control_state(corvane, SYSTEM, ID["IDC_INSTALL_DRIVER"])[0] is True
+    corvane.ui("wait", 5000, "text", SYSTEM, IDC_DRIVER_GROUP, "equals", "Driver Not Installed")
+    assert control_state(corvane, SYSTEM, IDC_REMOVE_DRIVER)[0] is False
+    assert control_state(corvane, SYSTEM, IDC_INSTALL_DRIVER)[0] is True
     screenshot(f"driver-not-installed-{build.name}")
 
-    corvane.ui("click", SYSTEM, ID["IDC_INSTALL_DRIVER"], 0)
+    corvane.ui("click", SYSTEM, IDC_INSTALL_DRIVER, 0)
     if build.name == "linux":
         wait_dialog(corvane, "Install Driver")
         assert "not available on this host" in corvane.text("dialog:Install Driver", MESSAGE_TEXT)
         corvane.ui("click", "dialog:Install Driver", IDOK)
-        corvane.ui("post-command", SYSTEM, ID["IDC_REMOVE_DRIVER"])
+        corvane.ui("post-command", SYSTEM, IDC_REMOVE_DRIVER)
         wait_dialog(corvane, "UnInstall Driver")
         assert "not available on this host" in corvane.text("dialog:UnInstall Driver", MESSAGE_TEXT)
         corvane.ui("click", "dialog:UnInstall Driver", IDOK)
@@ -389,7 +384,7 @@ def test_keyboard_driver_state_install_and_remove(build, start_corvane, screensh
     assert error.startswith("No driver package ships with this program") and error.endswith(". Try again as admin?. ")
     corvane.ui("click", "dialog:Error Driver", IDOK)
     # Remove is hidden without the driver; the command still answers.
-    corvane.ui("post-command", SYSTEM, ID["IDC_REMOVE_DRIVER"])
+    corvane.ui("post-command", SYSTEM, IDC_REMOVE_DRIVER)
     wait_dialog(corvane, "No Driver Installed")
     assert corvane.text("dialog:No Driver Installed", MESSAGE_TEXT) == "Driver Not Ready"
     corvane.ui("click", "dialog:No Driver Installed", IDOK)

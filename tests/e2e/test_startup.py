@@ -46,7 +46,7 @@ PAGE_CONTROLS = {
         IDC_SHOW_WARNINGS: "Show Warnings", IDC_GLOBAL_HOTKEYS: "F5 = Restart", IDC_EDITOR_MODE: "Editor",
         IDC_TRANSFER_STATUS: None, IDC_PACKAGE_SEARCH: "", IDC_PACKAGE_RESULTS: "Results"},
     TAB_SYSTEM: {IDC_LOG_PANE: None, IDC_INSTALL_DRIVER: "Install Driver", IDC_REMOVE_DRIVER: "Remove Driver",
-        IDC_DRIVER_GROUP: "Driver"},
+        IDC_DRIVER_GROUP: None},  # the driver's status replaces "Driver" (test_installers.py)
 }
 
 TIMING_LINE = re.compile(r"startup:\d+ settings:\d+ python:\d+ LLibs2:\d+ LRes:\d+ tab0L:\d+ tab1L:\d+ "
