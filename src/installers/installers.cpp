@@ -560,11 +560,6 @@ void StartTesseractInstall() {
     StartDetached([] { InstallSingleDownload(kTesseractDownload, "Install Tesseract", "Installing Tesseract"); });
 }
 
-void StartRuntimeInstall() {
-    if (!kHostRunsWindowsInstallers) return TellNotOnThisHost("Install VC Redis", true);
-    StartDetached([] { InstallSingleDownload(kRuntimeDownload, "Install VC Redis", "VC Redis Install"); });
-}
-
 void StartPipInstall() { StartDetached(InstallPip); }
 
 void StartRequirementSetInstall(const char* setName) {

@@ -23,7 +23,6 @@ void ShowCudaChooser(HWND owner);
 // Single installs, each on a thread of its own.
 void StartCudaInstall();
 void StartTesseractInstall();
-void StartRuntimeInstall();
 void StartPipInstall();
 void StartRequirementSetInstall(const char* setName);
 // Opens the PyTorch options dialog once the current message is handled.

@@ -252,11 +252,20 @@ def test_pytorch_asks_cpu_or_cuda_and_installs_the_cpu_build_from_the_index(pip_
             f'torchaudio==2.5.0 --index-url {served}/whl/cpu') in log
 
 
-def test_windows_installers_say_they_are_not_for_this_host(build, start_corvane):
-    if build.name != "linux":
-        pytest.skip("the Windows builds run Windows installers")
+def test_install_python_lists_the_versions_or_says_it_is_not_for_this_host(build, start_corvane):
     corvane = start_corvane()
     corvane.ui("select-tab", SETTINGS)
+    if build.name != "linux":
+        corvane.ui("click", SETTINGS, IDC_INSTALL_PYTHON, 0)
+        wait_dialog(corvane, "Python Version")
+        rows = corvane.ui("rows", "dialog:Python Version", IDC_CHOICE_LIST).splitlines()
+        assert rows[0] == "count\t9"
+        assert rows[1:3] == ["Python 3.12 DONTUSE TEST ONLY", "Python 3.13 DONTUSE TEST ONLY"]
+        assert rows[-1] == "Python 3.11 Windows10+"
+        corvane.ui("click", "dialog:Python Version", IDOK)  # nothing chosen: nothing starts, the dialog stays
+        assert corvane.ui("wait", 2000, "page", "dialog:Python Version")
+        corvane.ui("click", "dialog:Python Version", IDCANCEL)
+        return
     for button, caption in [(IDC_INSTALL_PYTHON, "Install Python"), (IDC_INSTALL_CUDA, "Install Cuda")]:
         corvane.ui("click", SETTINGS, button, 0)
         wait_dialog(corvane, caption)
