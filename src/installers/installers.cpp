@@ -4,9 +4,10 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <string>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "base/app_state.h"
 #include "base/gui_state.h"
@@ -44,9 +45,13 @@ constexpr const char* kNotOnThisHost =
 
 // Installer threads call window functions, so they are made with CreateThread,
 // as Winelib needs, and detached at once.
-DWORD WINAPI DetachedThread(void* parameter) {
+DWORD WINAPI DetachedThread(void* parameter) noexcept {
     std::unique_ptr<std::function<void()>> work(static_cast<std::function<void()>*>(parameter));
-    (*work)();
+    try {
+        (*work)();
+    } catch (const std::exception& error) {
+        LogMessage("\r\nAn installer step stopped: %s\r\n", error.what());
+    }
     return 0;
 }
 
