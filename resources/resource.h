@@ -199,4 +199,7 @@
 /* Sent to the main window by the pages; both act at once, on its thread. */
 #define CVM_SHOW_POPUP (WM_APP + 1)         /* wParam: POPUP_* */
 #define CVM_OPEN_SCRIPT (WM_APP + 2)        /* wParam: 1 to open for editing, lParam: the path; returns the slot */
+/* Sent to the main window from any thread, served on its thread. */
+#define CVM_RUN_OUTPUT (WM_APP + 3)         /* lParam: a run reader's request (exec/panes.cpp) */
+#define CVM_APPEND_LOG (WM_APP + 4)         /* lParam: text for the log pane */
 #endif
