@@ -60,11 +60,18 @@ private:
     std::map<int, std::vector<std::string>> offers_;
 };
 
+// What the "numbered" child prints; its standard output is in text mode.
+#ifdef _WIN32
+constexpr const char* kLineEnd = "\r\n";
+#else
+constexpr const char* kLineEnd = "\n";
+#endif
+
 std::string Numbered(const char* prefix, int count) {
     std::string text;
     char line[32];
     for (int i = 0; i < count; i++) {
-        snprintf(line, sizeof line, "%s%07d\n", prefix, i);
+        snprintf(line, sizeof line, "%s%07d%s", prefix, i, kLineEnd);
         text += line;
     }
     return text;
