@@ -203,6 +203,9 @@
 /* Sent or posted to the main window by worker threads. */
 #define CVM_RUN_ON_UI_THREAD (WM_APP + 4)   /* lParam: the task; wParam: 1 when posted (the task is then freed) */
 #define CVM_OFFER_TORCH (WM_APP + 5)        /* posted after a first start's set-up: the Torch question */
+/* Sent to the main window from any thread, served on its thread. */
+#define CVM_RUN_OUTPUT (WM_APP + 6)         /* lParam: a run reader's request (exec/panes.cpp) */
+#define CVM_APPEND_LOG (WM_APP + 7)         /* lParam: text for the log pane */
 
 /* The "Installers" dialog */
 #define IDD_INSTALLERS 174

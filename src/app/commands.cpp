@@ -27,14 +27,14 @@
 #include "pyenv/package_manager.h"
 #include "resources/resource.h"
 
-static bool CurrentIsScriptTab() { return g_currentTab >= kFixedTabCount && g_tabs[g_currentTab].page; }
+static bool CurrentIsScriptTab() { return g_tabs.current >= kFixedTabCount && g_tabs[g_tabs.current].page; }
 
 // Restart and debug: the run starts in its script's folder with the Args box's text.
 static void RestartCurrentScript(bool withDebugger) {
     if (!CurrentIsScriptTab()) return;
     SetForegroundWindow(g_mainWindow);
-    ReadRunArgs(g_currentTab);
-    const TabRecord& tab = g_tabs[g_currentTab];
+    ReadRunArgs(g_tabs.current);
+    const TabRecord& tab = g_tabs[g_tabs.current];
     char folder[sizeof tab.scriptPath];
     snprintf(folder, sizeof folder, "%.*s", static_cast<int>(FileNameOf(tab.scriptPath) - tab.scriptPath),
              tab.scriptPath);
@@ -45,7 +45,7 @@ static void RestartCurrentScript(bool withDebugger) {
 static void ClearCurrentPane() {
     if (!CurrentIsScriptTab()) return;
     SetForegroundWindow(g_mainWindow);
-    ClearTabPane(g_currentTab);
+    ClearTabPane(g_tabs.current);
 }
 
 // The package menu's items act on the selected row of the list it was shown for.
@@ -100,8 +100,7 @@ INT_PTR HandleMainCommand(HWND, int id, int, HWND source) {
             CloseAllScriptTabs();
             return TRUE;
         case IDC_CLOSE_BUTTON:  // a tab's "x" or the close-all "X"
-            for (int i = kFixedTabCount; i < kTabRecordCount; i++)
-                if (g_tabs[i].page && g_tabs[i].closeButton == source) return CloseScriptTab(i), TRUE;
+            if (int tab = g_tabs.FindByCloseButton(source); tab >= 0) return CloseScriptTab(tab), TRUE;
             if (source && GetDlgCtrlID(source) == IDC_CLOSE_BUTTON) CloseAllScriptTabs();
             return TRUE;
         case IDM_SHELL_TAB:
@@ -119,7 +118,7 @@ INT_PTR HandleMainCommand(HWND, int id, int, HWND source) {
             OpenSitePackages();
             return TRUE;
         case IDM_HISTORY_FOLDER:  // Open Folder (run history): the current tab's script folder
-            if (CurrentIsScriptTab()) OpenFolderOf(g_tabs[g_currentTab].scriptPath);
+            if (CurrentIsScriptTab()) OpenFolderOf(g_tabs[g_tabs.current].scriptPath);
             return TRUE;
         case IDM_WEBSITE_RUN:
             RunWebsiteScript();
@@ -156,7 +155,7 @@ INT_PTR HandlePageCommand(HWND page, int id, int code, HWND) {
             return TRUE;
         case IDC_LOGS:
         case IDM_LOGS:
-            if (CurrentIsScriptTab() && g_tabs[g_currentTab].slotId >= 0) ShowRunLogs(g_tabs[g_currentTab].slotId % kRunSlotCount);
+            if (CurrentIsScriptTab() && g_tabs[g_tabs.current].slotId >= 0) ShowRunLogs(g_tabs[g_tabs.current].slotId % kRunSlotCount);
             return TRUE;
         case IDC_LISTENER:
             StartSysexecListener();
@@ -170,7 +169,7 @@ INT_PTR HandlePageCommand(HWND page, int id, int code, HWND) {
         case IDC_DELETE_SCRIPT:  // the Delete key, posted to the Scripts page by the timer
             return HandleScriptCommand(id);
         case IDC_EDIT:
-            if (CurrentIsScriptTab()) plat::OpenWithTextHandler(g_tabs[g_currentTab].scriptPath);
+            if (CurrentIsScriptTab()) plat::OpenWithTextHandler(g_tabs[g_tabs.current].scriptPath);
             return TRUE;
         case IDC_LOGON:
             ShowLoginDialog(g_tabs[kTabScripts].page);

@@ -41,7 +41,7 @@ static void PrepareFolders() {
 static int RunMessageLoop() {
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        HWND editorHost = GetDlgItem(g_tabs[g_currentTab].page, IDC_EDITOR_HOST);
+        HWND editorHost = GetDlgItem(g_tabs[g_tabs.current].page, IDC_EDITOR_HOST);
         HWND editor = editorHost ? GetDlgItem(editorHost, IDC_EDITOR) : nullptr;
         if (editor && msg.hwnd == editor && g_editorKeys && TranslateAcceleratorA(editorHost, g_editorKeys, &msg))
             continue;
@@ -89,7 +89,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
     g_running = 1;
     g_instance = instance;
-    ZeroMemory(g_tabs, sizeof g_tabs);
+    g_tabs.Clear();
     PublishSettings(g_settings);
     plat::EnableDebugPrivilege();
     PrepareFolders();

@@ -35,19 +35,19 @@ static LRESULT CALLBACK CloseButtonProc(HWND button, UINT message, WPARAM wParam
     if (message == WM_LBUTTONUP) {
         PostMessageA(g_mainWindow, WM_COMMAND, MAKEWPARAM(kCloseTabCommand, 0), reinterpret_cast<LPARAM>(button));
     } else if (message == WM_MOUSEMOVE && button != g_closeAllButton) {
-        for (int i = kFixedTabCount; i < kTabRecordCount; i++)
-            if (g_tabs[i].closeButton == button && !g_tabs[i].closeHover) {
-                g_tabs[i].closeHover = 1;
-                SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(g_buttonImages.tabCloseHot));
-                TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, button, 0};
-                TrackMouseEvent(&track);
-            }
+        int tab = g_tabs.FindByCloseButton(button);
+        if (tab >= 0 && !g_tabs[tab].closeHover) {
+            g_tabs[tab].closeHover = 1;
+            SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(g_buttonImages.tabCloseHot));
+            TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, button, 0};
+            TrackMouseEvent(&track);
+        }
     } else if (message == WM_MOUSELEAVE) {
-        for (int i = kFixedTabCount; i < kTabRecordCount; i++)
-            if (g_tabs[i].closeButton == button && g_tabs[i].closeHover) {
-                g_tabs[i].closeHover = 0;
-                SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(g_buttonImages.tabClose));
-            }
+        int tab = g_tabs.FindByCloseButton(button);
+        if (tab >= 0 && g_tabs[tab].closeHover) {
+            g_tabs[tab].closeHover = 0;
+            SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(g_buttonImages.tabClose));
+        }
     }
     return DefSubclassProc(button, message, wParam, lParam);
 }
@@ -92,37 +92,36 @@ void AddTab(const char* label, int index) {
     item.pszText = text;
     item.lParam = index;
     SendMessageA(g_tabStrip, TCM_INSERTITEMA, index, reinterpret_cast<LPARAM>(&item));
-    g_tabCount++;
-    if (g_tabCount >= 6 && !g_closeAllButton) {
+    g_tabs.count++;
+    if (g_tabs.count >= 6 && !g_closeAllButton) {
         RECT strip;
         GetClientRect(g_tabStrip, &strip);
         g_closeAllButton = CreateCloseButton("X", strip.right - 20, strip.top + 1, 19, 18, g_buttonImages.closeAll);
     }
     if (index >= kFixedTabCount) {
         g_tabs[index].closeButton = CreateCloseButton("x", 0, 0, 15, 15, g_buttonImages.tabClose);
-        for (int i = kFixedTabCount; i < kTabRecordCount; i++)
-            if (g_tabs[i].closeButton)
-                SendMessageA(g_tabs[i].closeButton, BM_SETIMAGE, IMAGE_BITMAP,
-                             reinterpret_cast<LPARAM>(g_buttonImages.tabClose));
+        g_tabs.ForEachScriptTab([](int, TabRecord& tab) {
+            if (tab.closeButton)
+                SendMessageA(tab.closeButton, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(g_buttonImages.tabClose));
+        });
         ShowWindow(g_closeAllButton, SW_SHOW);
     }
     RefreshTabRecords();
 }
 
 void RemoveTab(int index) {
-    if (index < kFixedTabCount || index >= kTabRecordCount || !g_tabs[index].page) return;
-    int current = g_currentTab;
+    if (!TabTable::IsScriptIndex(index) || !g_tabs[index].page) return;
+    int current = g_tabs.current;
     SendMessageA(g_tabStrip, TCM_DELETEITEM, index, 0);
     if (g_tabs[index].closeButton) DestroyWindow(g_tabs[index].closeButton);
     DestroyWindow(g_tabs[index].page);
-    memmove(&g_tabs[index], &g_tabs[index + 1], sizeof(TabRecord) * (kTabRecordCount - 1 - index));
-    g_tabs[kTabRecordCount - 1] = TabRecord();
-    g_tabCount--;
+    g_tabs.Remove(index);
+    g_tabs.count--;
     RefreshTabRecords();
-    if (g_tabCount <= kFixedTabCount && g_closeAllButton) ShowWindow(g_closeAllButton, SW_HIDE);
+    if (g_tabs.count <= kFixedTabCount && g_closeAllButton) ShowWindow(g_closeAllButton, SW_HIDE);
     // The page on show stays; closing the page on show shows the Scripts page.
-    g_currentTab = current > index ? current - 1 : current;
-    SelectTab(current == index ? kTabScripts : g_currentTab);
+    g_tabs.current = current > index ? current - 1 : current;
+    SelectTab(current == index ? kTabScripts : g_tabs.current);
 }
 
 void CloseScriptTab(int index) {
@@ -153,8 +152,8 @@ static void FocusPage(int index) {
 
 bool SelectTab(int index) {
     if (index < 0 || index >= kTabRecordCount || !g_tabs[index].page) return false;
-    if (HWND current = g_tabs[g_currentTab].page) ShowWindow(current, SW_HIDE);
-    g_currentTab = index;
+    if (HWND current = g_tabs[g_tabs.current].page) ShowWindow(current, SW_HIDE);
+    g_tabs.current = index;
     SendMessageA(g_tabStrip, TCM_SETCURSEL, index, 0);
     RECT r = PageRect();
     HWND page = g_tabs[index].page;
@@ -202,7 +201,7 @@ static void ShowInterpreterStatus() {
 
 static void LayoutMainWindow(int width, int height) {
     MoveWindow(g_tabStrip, 2, 2, width - 4, height - 27, TRUE);
-    if (HWND page = g_tabs[g_currentTab].page) {
+    if (HWND page = g_tabs[g_tabs.current].page) {
         RECT r = PageRect();
         MoveWindow(page, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     }
@@ -341,6 +340,12 @@ static INT_PTR CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam,
         case CVM_OPEN_SCRIPT:  // a dialog procedure hands its result back through DWLP_MSGRESULT
             SetWindowLongPtrA(window, DWLP_MSGRESULT, OpenScript(reinterpret_cast<const char*>(lParam), wParam != 0));
             return TRUE;
+        case CVM_RUN_OUTPUT:
+            SetWindowLongPtrA(window, DWLP_MSGRESULT, ServeRunOutput(lParam));
+            return TRUE;
+        case CVM_APPEND_LOG:
+            AppendLogPane(lParam);
+            return TRUE;
         case WM_COMMAND:
             return HandleMainCommand(window, LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
         case CVM_SELECT_TAB:
@@ -370,6 +375,6 @@ HWND CreateMainWindow() {
     HWND window = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, MainWindowProc, 0);
     if (!window) return nullptr;
     ShowWindow(window, SW_SHOW);
-    FocusPage(g_currentTab);  // showing the dialog moved the focus to its first control
+    FocusPage(g_tabs.current);  // showing the dialog moved the focus to its first control
     return window;
 }

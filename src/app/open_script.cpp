@@ -20,12 +20,6 @@
 #include "pyenv/interpreter.h"
 #include "resources/resource.h"
 
-static int FirstFreeScriptTab() {
-    for (int i = kFixedTabCount; i < kTabRecordCount; i++)
-        if (!g_tabs[i].page) return i;
-    return -1;
-}
-
 // What a tab shows when every run slot is taken.
 static void ShowNoFreeSlot(int tab) {
     SetDlgItemTextA(g_tabs[tab].page, IDC_OUTPUT,
@@ -77,12 +71,11 @@ int OpenScript(const char* path, bool forEditing) {
     }
     char options[2 * kFolderCapacity + 64];
     ChooseRunOptions(path, g_libsFolder, options, sizeof options);
-    for (int i = kFixedTabCount; i < kTabRecordCount; i++)
-        if (g_tabs[i].page && strcmp(g_tabs[i].scriptPath, path) == 0) {
-            SelectTab(i);
-            return g_tabs[i].slotId;
-        }
-    int index = FirstFreeScriptTab();
+    if (int open = g_tabs.FindByPath(path); open >= 0) {
+        SelectTab(open);
+        return g_tabs[open].slotId;
+    }
+    int index = g_tabs.FirstFree();
     if (index < 0 || !CreateScriptPage(index, path, FileNameOf(path))) return 0;
     if (g_settings.editorMode && g_tabs[index].editorHeight == 0) CreateTabEditor(index);
     char workFolder[kFolderCapacity * 2];
@@ -96,7 +89,7 @@ char g_shellProgram[300];
 
 void OpenShellTab() {
     const char* program = g_shellProgram;
-    int index = FirstFreeScriptTab();
+    int index = g_tabs.FirstFree();
     if (index < 0 || !CreateScriptPage(index, program, FileNameOf(program))) return;
     char folder[kFolderCapacity];
     if (!plat::GetCurrentFolder(folder, sizeof folder)) folder[0] = 0;
@@ -106,9 +99,7 @@ void OpenShellTab() {
 void ServeSysexecRequests() {
     std::string path;
     while (NextSysexecRequest(&path)) {
-        int found = -1;
-        for (int i = kFixedTabCount; i < kTabRecordCount && found < 0; i++)
-            if (g_tabs[i].page && path == g_tabs[i].scriptPath) found = i;
+        int found = g_tabs.FindByPath(path.c_str());
         if (found >= 0) {
             LogMessage("found %d", found);
             ToggleRun(g_tabs[found].slotId, false);

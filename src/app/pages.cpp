@@ -27,7 +27,7 @@ static int TabIndexOf(HWND page) { return GetDlgCtrlID(page) - IDC_PAGE_BASE; }
 
 static void LayoutPage(HWND page) {
     int index = TabIndexOf(page);
-    if (index != g_currentTab) return;  // only the page on show is laid out
+    if (index != g_tabs.current) return;  // only the page on show is laid out
     RECT r;
     GetClientRect(page, &r);
     RECT count = {};

@@ -106,13 +106,11 @@ void SampleCpu() {
     double interval = now - g_timer.lastCpuSample;
     if (interval <= kCpuSampleMs) return;
     g_timer.lastCpuSample = now;
-    for (int i = kFixedTabCount; i < kTabRecordCount; i++) {
-        const TabRecord& tab = g_tabs[i];
-        if (!tab.page) continue;
+    g_tabs.ForEachScriptTab([interval](int, const TabRecord& tab) {
         HWND display = GetDlgItem(tab.page, IDC_CPU);
         if (tab.slotId < 0) {
             ShowDisplay(display, false);
-            continue;
+            return;
         }
         RunSlot& slot = TheRunSlot(tab.slotId);
         ShowDisplay(display, slot.running == 1);
@@ -126,7 +124,7 @@ void SampleCpu() {
         char shown[sizeof text];
         if (GetWindowTextA(display, shown, sizeof shown) == 0 || strcmp(shown, text) != 0)
             SetWindowTextA(display, text);
-    }
+    });
 }
 #else
 void SampleCpu() {}  // the 32-bit program has no CPU meter
@@ -134,8 +132,8 @@ void SampleCpu() {}  // the 32-bit program has no CPU meter
 
 // 8: output that arrived on the page on show takes the focus there.
 void FocusWrittenPane() {
-    if (g_lastWrittenTab != g_currentTab || g_settings.editorMode) return;
-    SetFocus(GetDlgItem(g_tabs[g_currentTab].page, IDC_OUTPUT));
+    if (g_lastWrittenTab != g_tabs.current || g_settings.editorMode) return;
+    SetFocus(GetDlgItem(g_tabs[g_tabs.current].page, IDC_OUTPUT));
     g_lastWrittenTab = -1;
 }
 
@@ -156,10 +154,10 @@ bool ReadKeys(KeysDown* keys) {
 // to the script page on show.
 void Dispatch(int command) {
     if (command == kHotkeyDelete) {
-        if (g_currentTab == kTabScripts && GetForegroundWindow() == g_mainWindow)
+        if (g_tabs.current == kTabScripts && GetForegroundWindow() == g_mainWindow)
             PostMessageA(g_tabs[kTabScripts].page, WM_COMMAND, command, 0);
-    } else if (g_currentTab >= kFixedTabCount && g_tabs[g_currentTab].page) {
-        PostMessageA(g_tabs[g_currentTab].page, WM_COMMAND, command, 0);
+    } else if (g_tabs.current >= kFixedTabCount && g_tabs[g_tabs.current].page) {
+        PostMessageA(g_tabs[g_tabs.current].page, WM_COMMAND, command, 0);
     }
 }
 

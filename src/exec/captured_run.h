@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "exec/runner.h"
+#include "exec/run_slots.h"
 #include "platform/platform.h"
 
 constexpr size_t kCaptureBufferBytes = 2000000;  // the one buffer of every synchronous capture

@@ -16,12 +16,6 @@
 
 constexpr int kInputLineCapacity = 68098;
 
-static int TabOfPage(HWND page) {
-    for (int i = kFixedTabCount; i < kTabRecordCount; i++)
-        if (g_tabs[i].page == page) return i;
-    return -1;
-}
-
 // A line sent becomes the newest history entry, unless it repeats the entry
 // just before the cursor; the file is then written again.
 static void RememberTypedLine(const char* typed) {
@@ -34,7 +28,7 @@ static void RememberTypedLine(const char* typed) {
 
 // Up and Down put an older or newer history entry in place of the typed text.
 static void ShowHistoryEntry(HWND pane, bool older) {
-    int tab = TabOfPage(GetParent(pane));
+    int tab = g_tabs.FindByPage(GetParent(pane));
     if (tab < 0) return;
     const std::string& entry = StepShellHistory(TheShellHistory(), older);
     int length = GetWindowTextLengthA(pane);
@@ -48,7 +42,7 @@ static void ShowHistoryEntry(HWND pane, bool older) {
 // pane as its echo (a pipe has no terminal to echo it), and the next output or
 // input starts after it.
 static bool SendTypedLine(HWND pane) {
-    int tab = TabOfPage(GetParent(pane));
+    int tab = g_tabs.FindByPage(GetParent(pane));
     if (tab < 0) return false;
     int length = GetWindowTextLengthA(pane);
     char* text = static_cast<char*>(malloc(static_cast<size_t>(length) + 1));
@@ -77,7 +71,7 @@ static bool SendTypedLine(HWND pane) {
 // Typing goes after the output, as in a terminal, wherever the caret was
 // clicked; the output itself cannot be rubbed out.
 static bool KeepTypingAfterOutput(HWND pane, WPARAM character) {
-    int tab = TabOfPage(GetParent(pane));
+    int tab = g_tabs.FindByPage(GetParent(pane));
     if (tab < 0) return true;
     DWORD start = 0, end = 0;
     SendMessageA(pane, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
@@ -105,7 +99,7 @@ static LRESULT CALLBACK ArgsBoxProc(HWND box, UINT message, WPARAM wParam, LPARA
     if (message == WM_GETDLGCODE) return DLGC_WANTALLKEYS | DefSubclassProc(box, message, wParam, lParam);
     if (message == WM_CHAR && wParam == '\r') return 0;  // no beep from a single-line edit
     if (message == WM_KEYUP && wParam == VK_RETURN) {
-        int tab = TabOfPage(GetParent(box));
+        int tab = g_tabs.FindByPage(GetParent(box));
         if (tab >= 0) {
             ReadRunArgs(tab);
             ToggleRun(g_tabs[tab].slotId, false);

@@ -1,29 +1,23 @@
 #include "exec/panes.h"
 
-#include <windows.h>
 #include <stdarg.h>
 #include <stdio.h>
-#include <stdlib.h>
 
 #include <string>
 
 #include "base/app_state.h"
+#include "base/gui_state.h"
 #include "base/log.h"
 #include "base/tab_table.h"
-#include "exec/error_recognition.h"
 #include "pyenv/package_manager.h"
 #include "resources/resource.h"
 
 constexpr size_t kPieceBytes = 67898;
 
 const char* const kRunButtonLabels[4] = {"Restart", "Stop", "Debug", "Stop Debug"};
-std::atomic<int32_t> g_lastWrittenTab{-1};
+int g_lastWrittenTab = -1;
 
-int FindRunTab(int slot) {
-    for (int i = 5; i < kTabRecordCount; i++)
-        if (g_tabs[i].page && g_tabs[i].slotId == slot) return i;
-    return -1;
-}
+static HWND OutputPane(int tab) { return GetDlgItem(g_tabs[tab].page, IDC_OUTPUT); }
 
 static LRESULT TextLength(HWND pane) { return SendMessageA(pane, WM_GETTEXTLENGTH, 0, 0); }
 
@@ -36,65 +30,40 @@ static void AppendText(HWND pane, const char* text) {
 
 // Appends to a tab's pane, emptying it first when it holds more than the trim length.
 static void AppendToPane(int tab, const char* text) {
-    HWND pane = GetDlgItem(g_tabs[tab].page, IDC_OUTPUT);
+    HWND pane = OutputPane(tab);
     if (static_cast<size_t>(TextLength(pane)) > kPaneTrimLength) SetWindowTextA(pane, "");
     AppendText(pane, text);
     g_lastWrittenTab = tab;
     g_tabs[tab].paneLength = static_cast<uint32_t>(TextLength(pane));
-    Sleep(1);
 }
 
-void RecognizeErrors(uint32_t slot, const char* chunk) {
-    int tab = FindRunTab(static_cast<int>(slot));
-    char package[kModuleNameCapacity];
-    if (tab >= 0 && PackageToOffer(chunk, g_tabs[tab].label, package, sizeof package)) OpenPackage(package);
-}
-
-int AppendRunPane(uint32_t slot, const char* format, ...) {
-    int tab = FindRunTab(static_cast<int>(slot));
+int AppendRunPane(int slot, const char* format, ...) {
+    int tab = g_tabs.FindBySlot(slot);
     if (tab < 0) return 0;  // the tab was closed: the text is dropped
     va_list args;
     va_start(args, format);
     std::unique_ptr<char[]> text = FormatText(format, args);
     va_end(args);
-    RecognizeErrors(slot, text.get());
     AppendToPane(tab, text.get());
     return 0;
 }
 
-void AppendRunOutput(uint32_t slot, const PaneBatch& batch) {
-    int tab = FindRunTab(static_cast<int>(slot));
-    if (tab < 0) return;
-    if (batch.EmptiesPane()) ClearTabPane(tab);
-    // In pieces of one read each, so the window stays responsive between them.
-    const std::string& text = batch.Text();
-    for (size_t at = 0; at < text.size(); at += kPieceBytes) {
-        std::string piece = text.substr(at, kPieceBytes);
-        AppendToPane(tab, piece.c_str());
-    }
-}
-
-size_t RunPaneLength(uint32_t slot) {
-    int tab = FindRunTab(static_cast<int>(slot));
-    return tab < 0 ? 0 : static_cast<size_t>(TextLength(GetDlgItem(g_tabs[tab].page, IDC_OUTPUT)));
-}
-
 void ClearTabPane(int tab) {
-    HWND pane = GetDlgItem(g_tabs[tab].page, IDC_OUTPUT);
+    HWND pane = OutputPane(tab);
     SendMessageA(pane, EM_SETLIMITTEXT, kPaneTextLimit, 0);
     SetWindowTextA(pane, "");
     g_lastWrittenTab = tab;
     g_tabs[tab].paneLength = 0;
 }
 
-int ClearRunPane(uint32_t slot) {
-    int tab = FindRunTab(static_cast<int>(slot));
+int ClearRunPane(int slot) {
+    int tab = g_tabs.FindBySlot(slot);
     if (tab >= 0) ClearTabPane(tab);
     return 0;
 }
 
 int SetRunButtonLabel(int slot, int label) {
-    int tab = FindRunTab(slot);
+    int tab = g_tabs.FindBySlot(slot);
     if (tab < 0) return 1;
     char text[300];
     snprintf(text, sizeof text, "%s %s", g_settings.keyRestart, kRunButtonLabels[label]);
@@ -102,8 +71,83 @@ int SetRunButtonLabel(int slot, int label) {
     return 1;
 }
 
-static void AppendToLogPane(const char* text) {
-    if (HWND pane = GetDlgItem(g_tabs[kTabSystem].page, IDC_LOG_PANE)) AppendText(pane, text);
+// --- from the reader threads ---------------------------------------------------
+namespace {
+
+// What a reader asks of the user-interface thread; it lives on the reader's
+// stack while the message is served.
+struct RunOutputRequest {
+    enum Kind { kPaneLength, kAppend, kOfferPackage, kEnded } kind;
+    int slot;
+    const char* text;
+    bool emptiesPane;
+};
+
+LRESULT Send(const RunOutputRequest& request) {
+    return SendMessageA(g_mainWindow, CVM_RUN_OUTPUT, 0, reinterpret_cast<LPARAM>(&request));
 }
 
-void AttachLogPane() { SetLogSink(AppendToLogPane); }
+class TabSink final : public RunOutputSink {
+public:
+    size_t PaneLength(int slot) override {
+        return static_cast<size_t>(Send({RunOutputRequest::kPaneLength, slot, nullptr, false}));
+    }
+    void Show(int slot, const PaneBatch& batch) override {
+        // In pieces of one read each, with a pause between them, so the window
+        // stays responsive during a flood.
+        const std::string& text = batch.Text();
+        if (text.empty() && batch.EmptiesPane()) Send({RunOutputRequest::kAppend, slot, "", true});
+        for (size_t at = 0; at < text.size(); at += kPieceBytes) {
+            std::string piece = text.substr(at, kPieceBytes);
+            Send({RunOutputRequest::kAppend, slot, piece.c_str(), batch.EmptiesPane() && at == 0});
+            Sleep(1);
+        }
+    }
+    void OfferPackage(int slot, const char* package) override {
+        Send({RunOutputRequest::kOfferPackage, slot, package, false});
+    }
+    void Ended(int slot, const char* line) override { Send({RunOutputRequest::kEnded, slot, line, false}); }
+};
+
+}  // namespace
+
+RunOutputSink& TabOutputSink() {
+    static TabSink sink;
+    return sink;
+}
+
+LRESULT ServeRunOutput(LPARAM parameter) {
+    const RunOutputRequest& request = *reinterpret_cast<const RunOutputRequest*>(parameter);
+    // The slot's tab is looked up now: tabs closed meanwhile moved the others.
+    int tab = g_tabs.FindBySlot(request.slot);
+    if (tab < 0) return 0;  // the tab was closed: the output is dropped
+    switch (request.kind) {
+        case RunOutputRequest::kPaneLength:
+            return TextLength(OutputPane(tab));
+        case RunOutputRequest::kAppend:
+            if (request.emptiesPane) ClearTabPane(tab);
+            if (request.text[0]) AppendToPane(tab, request.text);
+            return 0;
+        case RunOutputRequest::kOfferPackage:
+            OpenPackage(request.text);
+            return 0;
+        case RunOutputRequest::kEnded:
+            AppendToPane(tab, request.text);
+            SetRunButtonLabel(request.slot, kLabelRestart);
+            return 0;
+    }
+    return 0;
+}
+
+// --- the log pane --------------------------------------------------------------
+void AppendLogPane(LPARAM text) {
+    if (HWND pane = GetDlgItem(g_tabs[kTabSystem].page, IDC_LOG_PANE))
+        AppendText(pane, reinterpret_cast<const char*>(text));
+}
+
+// A thread other than the user-interface thread waits while its text is appended there.
+static void SendToLogPane(const char* text) {
+    SendMessageA(g_mainWindow, CVM_APPEND_LOG, 0, reinterpret_cast<LPARAM>(text));
+}
+
+void AttachLogPane() { SetLogSink(SendToLogPane); }

@@ -76,13 +76,13 @@ void RefreshRunHistoryMarks() {
 
 // " Running" or " Stopped" when a run tab's slot carries the entry's run id.
 static const char* RunMark(int32_t runId) {
-    for (int i = kFixedTabCount; i < kTabRecordCount; i++) {
-        int slot = g_tabs[i].slotId;
-        if (!g_tabs[i].page || slot < 0 || slot >= kRunSlotCount) continue;
-        const RunSlot& run = TheRunSlot(slot);
-        if (static_cast<int32_t>(run.runId) == runId) return run.running ? " Running" : " Stopped";
-    }
-    return "";
+    const char* mark = "";
+    g_tabs.ForEachScriptTab([&](int, const TabRecord& tab) {
+        if (mark[0] || tab.slotId < 0 || tab.slotId >= kRunSlotCount) return;
+        const RunSlot& run = TheRunSlot(tab.slotId);
+        if (static_cast<int32_t>(run.runId) == runId) mark = run.running ? " Running" : " Stopped";
+    });
+    return mark;
 }
 
 bool HandleRunHistoryNotify(const NMHDR* header, LRESULT* result) {

@@ -20,5 +20,5 @@ void ShowRunLogs(int slot) {
     memcpy(area.get(), &block->slots[slot], sizeof *area);
     std::unique_ptr<char[]> text(new char[kRunLogsBuffer]());
     FormatRunLogs(*area, text.get(), kRunLogsBuffer);
-    AppendRunPane(static_cast<uint32_t>(slot), "%s", text.get());
+    AppendRunPane(slot, "%s", text.get());
 }

@@ -12,7 +12,7 @@ from pathlib import Path
 import pytest
 
 from conftest import OUT, descendants
-from test_script_runs import run_script
+from test_script_runs import run_script, wait_pane
 from test_startup import DEFAULT_SETTINGS
 from resource_ids import (IDC_ACCOUNT_GROUP, IDC_ARGS, IDC_CMD, IDC_CPU, IDC_DRIVER_GROUP, IDC_LOG_PANE,
     IDC_OUTPUT, IDC_PACKAGE_SEARCH, IDC_PAGE_BASE, IDC_REFRESH, IDC_RESTART, IDC_SCRIPT_LIST, IDC_SHOW_CPU,
@@ -123,7 +123,7 @@ def test_closing_tabs_keeps_or_moves_the_page_and_the_close_all_button_goes(linu
 
     open_shell_tabs(corvane, 4)
     wait_tab_count(corvane, TAB_FIRST_SCRIPT + 4)
-    for tab in range(5, 9):  # each page tells itself apart by its Args text
+    for tab in range(TAB_FIRST_SCRIPT, TAB_FIRST_SCRIPT + 4):  # each page tells itself apart by its Args text
         corvane.ui("set-text", tab, IDC_ARGS, f"page-{tab}")
     time.sleep(0.3)
     assert pixels(close_all_button_area(corvane)) != without_button, "the X shows with script tabs"
@@ -132,7 +132,7 @@ def test_closing_tabs_keeps_or_moves_the_page_and_the_close_all_button_goes(linu
     click_tab_close(corvane, TAB_FIRST_SCRIPT + 1)  # left of the current tab: the same page stays on show
     wait_tab_count(corvane, TAB_FIRST_SCRIPT + 3)
     corvane.ui("wait", 3000, "tab", TAB_FIRST_SCRIPT + 2)
-    assert corvane.text(TAB_FIRST_SCRIPT + 2, IDC_ARGS) == "page-8"
+    assert corvane.text(TAB_FIRST_SCRIPT + 2, IDC_ARGS) == f"page-{TAB_FIRST_SCRIPT + 3}"
     corvane.ui("wait", 2000, "visible", "main", IDC_PAGE_BASE + TAB_FIRST_SCRIPT + 2)
 
     click_tab_close(corvane, TAB_FIRST_SCRIPT + 2)  # the current tab: the Scripts page comes
@@ -144,6 +144,56 @@ def test_closing_tabs_keeps_or_moves_the_page_and_the_close_all_button_goes(linu
     wait_tab_count(corvane, TAB_FIRST_SCRIPT)
     time.sleep(0.3)
     assert pixels(close_all_button_area(corvane)) == without_button
+
+
+FLOOD_SECONDS = 90  # at the most: the test stops the flood with a file once its tabs are closed
+FLOOD = f"""import os, sys, time
+stop = os.path.join(os.path.dirname(os.path.abspath(__file__)), "stop-flood")
+end = time.monotonic() + {FLOOD_SECONDS}
+n = 0
+while time.monotonic() < end and not os.path.exists(stop):
+    sys.stdout.write("".join("f%07d\\n" % i for i in range(n, n + 500)))
+    n += 500
+    time.sleep(0.001)
+sys.stdout.write("flood-done %d\\n" % n)
+"""
+WITNESS = "import time\nprint('witness-ready', flush=True)\ntime.sleep(300)\n"
+
+
+def test_tabs_closed_during_a_flood_leave_every_line_in_its_own_pane(linux_only, start_corvane, tmp_path,
+                                                                    monkeypatch):
+    """Each close moves the flooding tab and the tab after it down the tab table
+    while the flood's reader is handing output over: every line still lands in
+    the flood's own pane, in order, and none in its neighbour's."""
+    monkeypatch.setenv("SHELL", "/bin/sh")
+    corvane = start_corvane(prepare_base(tmp_path, scripts={"flood.py": FLOOD, "witness.py": WITNESS}, **FITTING))
+    victims = 6
+    open_shell_tabs(corvane, victims)
+    wait_tab_count(corvane, TAB_FIRST_SCRIPT + victims)
+    flood = run_script(corvane, "flood.py")
+    witness = run_script(corvane, "witness.py")
+    assert (flood, witness) == (TAB_FIRST_SCRIPT + victims, TAB_FIRST_SCRIPT + victims + 1)
+    wait_pane(corvane, witness, "witness-ready")
+    wait_pane(corvane, flood, "f0")
+
+    for closed in range(victims):  # the first script tab each time: the two run tabs move down
+        click_tab_close(corvane, TAB_FIRST_SCRIPT)
+        corvane.ui("wait", 10000, "no-page", TAB_FIRST_SCRIPT + victims + 1 - closed)  # the last index goes
+    flood, witness = TAB_FIRST_SCRIPT, TAB_FIRST_SCRIPT + 1
+    assert "flood-done" not in corvane.text(flood, IDC_OUTPUT), "the tabs closed after the flood, not during it"
+    (tmp_path / "base" / "Scripts" / "stop-flood").write_text("")
+
+    pane = wait_pane(corvane, flood, "ended(runtime", timeout=30000)
+    lines = pane.replace("\r\n", "\n").split("\n")
+    done = next(i for i, line in enumerate(lines) if line.startswith("flood-done "))
+    # The pane keeps the flood's tail; its first line may be cut.
+    numbers = [int(line[1:]) for line in lines[1:done] if re.fullmatch(r"f\d{7}", line)]
+    assert len(numbers) == done - 1, [line for line in lines[1:done] if not re.fullmatch(r"f\d{7}", line)][:5]
+    if numbers:  # none when the pane was emptied just before the last batch
+        assert numbers == list(range(numbers[0], numbers[0] + len(numbers))), "lines lost, repeated or out of order"
+        assert numbers[-1] + 1 == int(lines[done].split()[1]), "the flood's last lines are missing"
+    neighbour = corvane.text(witness, IDC_OUTPUT)
+    assert "witness-ready" in neighbour and not re.search(r"f\d{7}", neighbour), neighbour[:200]
 
 
 def press(key, seconds=0.05):

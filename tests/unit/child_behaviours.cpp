@@ -87,6 +87,17 @@ int RunChildBehaviour(int argc, char** argv) {
         }
         return 0;
     }
+    if (!strcmp(behaviour, "numbered")) {  // numbered PREFIX COUNT [PAUSE_EVERY]: lines PREFIX0000000 on
+        long count = atol(argv[4]), pauseEvery = argc > 5 ? atol(argv[5]) : 0;
+        for (long i = 0; i < count; i++) {
+            printf("%s%07ld\n", argv[3], i);
+            if (pauseEvery > 0 && i % pauseEvery == pauseEvery - 1) {  // a flood that lasts a while
+                fflush(stdout);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        }
+        return 0;
+    }
     if (!strcmp(behaviour, "grandchild")) {  // leaves a process that holds the output open
         printf("started");
         fflush(stdout);

@@ -1,0 +1,135 @@
+#include "exec/run_slots.h"
+
+#include <stdio.h>
+#include <string.h>
+#include <time.h>
+
+#include "base/app_state.h"
+#include "base/log.h"
+#include "base/perf_clock.h"
+#include "exec/run_command.h"
+#include "exec/shared_block.h"
+
+static RunSlot g_slots[kRunSlotCount];
+
+RunSlot& TheRunSlot(int slot) { return g_slots[slot]; }
+bool IsRunSlot(int slot) { return slot >= 0 && slot < kRunSlotCount; }
+
+static void LogStepFailure(const char* step, uint32_t error) {
+    char text[1256] = "";
+    plat::ErrorText(error, text, sizeof text);
+    LogMessage("\r\nee:%s failed with error %d: %s ", step, static_cast<int>(error), text);
+}
+
+// A run starts in a clean area of the shared block, and scripts find their
+// slot through the last-started field.
+static void AnnounceRunInSharedBlock(int slot) {
+    if (SharedBlock* block = TheSharedBlock()) {
+        block->lastStartedSlot = static_cast<uint32_t>(slot);
+        memset(&block->slots[slot], 0, sizeof block->slots[slot]);
+    }
+}
+
+int ClaimRunSlot(const char* program, const char* options, const char* workFolder, const char* label) {
+    int index = -1;
+    for (int i = 0; i < kRunSlotCount && index < 0; i++)
+        if (!g_slots[i].inUse && !g_slots[i].readerActive) index = i;
+    if (index < 0) return -1;
+    RunSlot& slot = g_slots[index];
+    slot.inUse = 1;
+    snprintf(slot.program, sizeof slot.program, "%s", program);
+    snprintf(slot.workFolder, sizeof slot.workFolder, "%s", workFolder);
+    snprintf(slot.label, sizeof slot.label, "%s", label);
+    BuildCommandLine(program, options, slot.commandLine, sizeof slot.commandLine);
+    ScriptNameOf(slot.commandLine, slot.scriptName, sizeof slot.scriptName);
+    slot.slotIndex = index;
+    slot.arguments[0] = 0;
+    slot.debuggerAttached = 0;
+    slot.runId = 0;  // the opener gives it the id of its history line
+    // A slot that never ran holds zeros, and 0 is a valid descriptor on POSIX:
+    // a launch must not close it as "the previous run's input". (A released
+    // slot's input was closed when its tab closed.)
+    slot.stdinWrite = slot.stdoutRead = plat::kNoPipe;
+    AnnounceRunInSharedBlock(index);
+    return index;
+}
+
+plat::PipeHandle LaunchSlotRun(RunSlot& slot) {
+    plat::ClosePipe(slot.stdinWrite);  // the input of the slot's previous run
+    slot.stdinWrite = plat::kNoPipe;
+    char commandLine[sizeof slot.commandLine + sizeof slot.arguments + 2];
+    snprintf(commandLine, sizeof commandLine, "%s %s", slot.commandLine, slot.arguments);
+    slot.startMs = PerfMilliseconds();
+    plat::Child child;
+    const char* failedStep = nullptr;
+    uint32_t error = 0;
+    if (!plat::StartChild(commandLine, slot.workFolder, &child, &failedStep, &error))
+        LogStepFailure(failedStep, error);
+    slot.startClock = static_cast<uint32_t>(clock() * 1000.0 / CLOCKS_PER_SEC);
+    slot.processId = child.processId;
+    slot.stdinWrite = child.stdinWrite;
+    slot.stdoutRead = child.stdoutRead;
+    slot.running = 1;
+    slot.readerActive = 1;
+    return child.stdoutRead;
+}
+
+void AbandonSlotRun(RunSlot& slot, plat::PipeHandle output) {
+    LogSystemError(plat::LastError());
+    plat::ClosePipe(output);
+    slot.running = 0;
+    slot.readerActive = 0;
+}
+
+bool SlotRunIsLive(const RunSlot& slot) { return slot.running || slot.readerActive; }
+
+bool StopSlotRun(RunSlot& slot) {
+    if (plat::TerminateChild(slot.processId, 1)) return true;
+    LogSystemError(plat::LastError());
+    LogMessage(" %s ", "TerminateProcess");
+    return false;
+}
+
+void PrepareSlotRestart(RunSlot& slot, bool withDebugger) {
+    char scriptPath[sizeof slot.workFolder + sizeof slot.scriptName];
+    snprintf(scriptPath, sizeof scriptPath, "%s%s", slot.workFolder, slot.scriptName);
+    if (slot.debuggerAttached && !withDebugger) {
+        LogMessage("clearing debugger");
+        PlainScriptCommandLine(g_settings.pypath, scriptPath, slot.commandLine, sizeof slot.commandLine);
+        slot.debuggerAttached = 0;
+    } else if (withDebugger && !slot.debuggerAttached) {
+        LogMessage("adding debugger");
+        DebuggerCommandLine(g_settings.pypath, g_libsFolder, scriptPath, slot.commandLine, sizeof slot.commandLine);
+        slot.debuggerAttached = 1;
+    }
+    AnnounceRunInSharedBlock(slot.slotIndex);
+}
+
+int WriteToPipe(int index, const char* line) {
+    RunSlot& slot = g_slots[index];
+    size_t written = 0;
+    if (plat::WritePipe(slot.stdinWrite, line, strlen(line), &written)) {
+        LogMessage("\r\nwrote %d:%s", static_cast<int>(written), line);
+        return 1;
+    }
+    LogSystemError(plat::LastError());
+    LogMessage(" %s ", "WriteToPipe");
+    plat::ClosePipe(slot.stdinWrite);
+    slot.stdinWrite = plat::kNoPipe;
+    return 0;
+}
+
+bool ReleaseRunSlot(int index) {
+    RunSlot& slot = g_slots[index];
+    // Only a live run is terminated: the process id of an ended one may
+    // already name another process.
+    if (SlotRunIsLive(slot) && !StopSlotRun(slot)) {
+        LogMessage("proc %d wont die//closing tab anyway", index);
+        return false;
+    }
+    slot.running = 0;
+    slot.inUse = 0;
+    plat::ClosePipe(slot.stdinWrite);
+    slot.stdinWrite = plat::kNoPipe;
+    return true;
+}

@@ -1,0 +1,73 @@
+// The run slots: 20 records, one per script that runs in a tab. A slot is what
+// is started, stopped, restarted and debugged; its reader thread (see
+// run_output.h) hands the child's output to the tab that shows the slot.
+//
+// No window here: the run tab's window code is in runner.cpp, and the unit
+// tests drive the slots with real children.
+#pragma once
+
+#include <stdint.h>
+
+#include <atomic>
+
+#include "platform/platform.h"
+
+constexpr int kRunSlotCount = 20;
+constexpr int kReadChunkBytes = 67898;  // at most this much is read (and appended) at a time
+constexpr int kArgumentsRead = 248;     // characters taken from the Args box
+
+struct RunSlot {
+    std::atomic<uint32_t> debuggerAttached;  // the command line runs the script under the debugger
+    char program[300];
+    char commandLine[1200];  // without the user's arguments
+    char scriptName[300];
+    char label[52];          // the run tab's label, for recognising errors in its output
+    char arguments[280];
+    char workFolder[600];  // the script's folder, ending with a separator
+    uint32_t startClock;
+    double startMs;
+    std::atomic<uint32_t> running;       // from launch until the reader sees the end of the output
+    std::atomic<uint32_t> inUse;         // owned by a run tab
+    std::atomic<uint32_t> readerActive;  // a reader thread still works on this slot
+    uint32_t readerThreadId;
+    int32_t slotIndex;
+    void (*onFinished)(const char* output);
+    std::atomic<uint32_t> processId;
+    uint32_t runId;
+    char output[kReadChunkBytes + 200];
+    plat::PipeHandle stdinWrite;  // used by the user-interface thread only
+    plat::PipeHandle stdoutRead;  // owned by the run's reader thread
+    double cpuSeconds;
+    double cycleCount;
+};
+
+RunSlot& TheRunSlot(int slot);
+bool IsRunSlot(int slot);
+
+// Takes the first free slot for a new run of program with options in
+// workFolder, for a tab labelled label, and prepares it (not yet started).
+// Returns the slot, or -1 when all slots are taken.
+int ClaimRunSlot(const char* program, const char* options, const char* workFolder, const char* label);
+
+// Starts the slot's child. The slot is marked running and its reader active
+// even when the launch failed: the reader then meets the end at once. Returns
+// the child's output pipe, for the reader to own.
+plat::PipeHandle LaunchSlotRun(RunSlot& slot);
+// The reader could not be started: its pipe is closed and the slot is idle.
+void AbandonSlotRun(RunSlot& slot, plat::PipeHandle output);
+
+// Whether the slot's run is live (its child runs or its reader still works).
+bool SlotRunIsLive(const RunSlot& slot);
+// Terminates the slot's child; logs and returns false when it would not end.
+bool StopSlotRun(RunSlot& slot);
+// Puts the debugger support script in or out of the slot's command line as
+// withDebugger asks, and clears the slot's area of the shared block for the
+// run that follows.
+void PrepareSlotRestart(RunSlot& slot, bool withDebugger);
+
+// Writes a line to the slot's standard input; 1 on success.
+int WriteToPipe(int slot, const char* line);
+
+// Frees the slot of a closing tab, terminating a live child first. False when
+// the child would not end (the slot then stays taken).
+bool ReleaseRunSlot(int slot);

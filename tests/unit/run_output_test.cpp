@@ -1,0 +1,148 @@
+// The run slots' reader path with real children: output travels from each
+// slot's reader thread to a sink, as it does to the run tabs' panes, while
+// other slots start, end and are released.
+#include <gtest/gtest.h>
+#include <stdio.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/app_state.h"
+#include "child_behaviours.h"
+#include "exec/run_output.h"
+
+namespace {
+
+// Panes by slot, as the user-interface thread keeps them; the readers call in
+// from their own threads.
+class RecordingSink final : public RunOutputSink {
+public:
+    size_t PaneLength(int slot) override {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return panes_[slot].size();
+    }
+    void Show(int slot, const PaneBatch& batch) override {
+        std::lock_guard<std::mutex> hold(mutex_);
+        if (batch.EmptiesPane()) panes_[slot].clear();
+        panes_[slot] += batch.Text();
+    }
+    void OfferPackage(int slot, const char* package) override {
+        std::lock_guard<std::mutex> hold(mutex_);
+        offers_[slot].push_back(package);
+    }
+    void Ended(int slot, const char* line) override {
+        std::lock_guard<std::mutex> hold(mutex_);
+        panes_[slot] += line;
+        ended_[slot]++;
+    }
+    std::string Pane(int slot) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return panes_[slot];
+    }
+    int Ends(int slot) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return ended_[slot];
+    }
+    std::vector<std::string> Offers(int slot) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return offers_[slot];
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<int, std::string> panes_;
+    std::map<int, int> ended_;
+    std::map<int, std::vector<std::string>> offers_;
+};
+
+// What the "numbered" child prints; its standard output is in text mode.
+#ifdef _WIN32
+constexpr const char* kLineEnd = "\r\n";
+#else
+constexpr const char* kLineEnd = "\n";
+#endif
+
+std::string Numbered(const char* prefix, int count) {
+    std::string text;
+    char line[32];
+    for (int i = 0; i < count; i++) {
+        snprintf(line, sizeof line, "%s%07d%s", prefix, i, kLineEnd);
+        text += line;
+    }
+    return text;
+}
+
+// Claims a slot for a child behaviour and starts its reader.
+int StartSlot(const std::string& behaviour, const char* label, RunOutputSink& sink, std::vector<std::thread>* readers) {
+    int slot = ClaimRunSlot("unused", "", "", label);
+    EXPECT_GE(slot, 0);
+    if (slot < 0) return slot;
+    RunSlot& run = TheRunSlot(slot);
+    snprintf(run.commandLine, sizeof run.commandLine, "%s", ChildCommandLine(behaviour).c_str());
+    plat::PipeHandle output = LaunchSlotRun(run);
+    readers->emplace_back(ReadRunOutput, std::ref(run), output, run.processId.load(), std::ref(sink));
+    return slot;
+}
+
+void WaitUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 2000 && !done(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+TEST(RunOutput, EveryByteLandsInItsOwnSlotWhileAnotherSlotIsReleased) {
+    g_running = 1;
+    RecordingSink sink;
+    std::vector<std::thread> readers;
+    // Below the pane's trim length, so every byte stays in the pane.
+    constexpr int kFloodLines = 50000;
+    ASSERT_LT(Numbered("a", kFloodLines).size(), kPaneTrimLength);
+    int quiet = StartSlot("hang", "quiet.py", sink, &readers);
+    int flood = StartSlot("numbered a " + std::to_string(kFloodLines) + " 250", "flood.py", sink, &readers);
+    int witness = StartSlot("numbered w 3000", "witness.py", sink, &readers);
+    ASSERT_TRUE(quiet >= 0 && flood >= 0 && witness >= 0);
+
+    // The quiet run's tab closes while the flood is under way.
+    WaitUntil([&] { return sink.Pane(flood).size() > 0 && sink.Pane(quiet).size() > 0; });
+    EXPECT_LT(sink.Pane(flood).size(), Numbered("a", kFloodLines).size()) << "the flood was over before the close";
+    EXPECT_TRUE(ReleaseRunSlot(quiet));
+    for (std::thread& reader : readers) reader.join();
+
+    const struct {
+        int slot;
+        std::string output;
+    } expected[] = {{quiet, "hanging"}, {flood, Numbered("a", kFloodLines)}, {witness, Numbered("w", 3000)}};
+    for (const auto& e : expected) {
+        std::string pane = sink.Pane(e.slot);
+        ASSERT_EQ(pane.compare(0, e.output.size(), e.output), 0) << "slot " << e.slot << " starts " << pane.substr(0, 60);
+        EXPECT_NE(pane.find(" ended(runtime:", e.output.size()), std::string::npos) << pane.substr(e.output.size());
+        EXPECT_EQ(sink.Ends(e.slot), 1);
+        const RunSlot& run = TheRunSlot(e.slot);
+        EXPECT_EQ(run.running, 0u);
+        EXPECT_EQ(run.readerActive, 0u);
+    }
+    EXPECT_EQ(TheRunSlot(quiet).inUse, 0u) << "the released slot is free again";
+    for (int slot : {flood, witness}) EXPECT_TRUE(ReleaseRunSlot(slot));
+}
+
+TEST(RunOutput, AMissingModuleIsOfferedForItsSlotUnlessTheLibraryHelpPrintedIt) {
+    g_running = 1;
+    const struct {
+        const char* label;
+        std::vector<std::string> offers;
+    } cases[] = {{"uses_cv.py", {"cv2"}}, {"qv_libraryhelp.py", {}}};
+    for (const auto& c : cases) {
+        RecordingSink sink;
+        std::vector<std::thread> readers;
+        int slot = StartSlot("print ModuleNotFoundError: No module named 'cv2'", c.label, sink, &readers);
+        ASSERT_GE(slot, 0);
+        for (std::thread& reader : readers) reader.join();
+        EXPECT_EQ(sink.Offers(slot), c.offers) << c.label;
+        EXPECT_TRUE(ReleaseRunSlot(slot));
+    }
+}
+
+}  // namespace
