@@ -199,4 +199,27 @@
 /* Sent to the main window by the pages; both act at once, on its thread. */
 #define CVM_SHOW_POPUP (WM_APP + 1)         /* wParam: POPUP_* */
 #define CVM_OPEN_SCRIPT (WM_APP + 2)        /* wParam: 1 to open for editing, lParam: the path; returns the slot */
+
+/* The package manager: the "Python Package" dialog (its static line and
+   version list are made at run time; Info, Folder and Online Info carry the
+   package menu's commands), the library install dialog, and the progress of a
+   pip run. */
+#define IDD_PACKAGE 115
+#define IDC_FRESH_INSTALL 1151
+#define IDC_UNINSTALL 1152
+#define IDD_INSTALL_LIB 900
+#define IDC_LIB_NAME 9001
+#define IDC_LIB_EXTRAS 9003
+#define IDC_CHOOSE_DIRECTORY 9004
+#define IDD_PIP_PROGRESS 116
+#define IDC_PIP_PROGRESS_TEXT 1161
+#define IDC_PIP_PROGRESS_COMMAND 1162
+
+/* Packages: posted to the main window from worker threads, sent by the pages */
+#define CVM_INVENTORY_CHANGED (WM_APP + 10) /* a logged run (pip) ended: refresh and refill */
+#define CVM_MEASUREMENTS_READY (WM_APP + 11) /* a measurement thread wrote its file */
+#define CVM_OFFER_MODULE (WM_APP + 12)      /* lParam: a new char[] module name, freed by the receiver */
+#define CVM_SHOW_PACKAGE_MENU (WM_APP + 13) /* wParam: POPUP_*, lParam: the list view it acts on */
+#define CVM_SELECT_TAB (WM_APP + 14)        /* wParam: TAB_* */
+#define CVM_OPEN_PACKAGE (WM_APP + 15)      /* lParam: the name (sent, so it may live on the stack) */
 #endif

@@ -4,6 +4,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <memory>
+
 #include "app/menus.h"
 #include "app/open_script.h"
 #include "app/pages.h"
@@ -15,6 +17,10 @@
 #include "base/tab_table.h"
 #include "exec/panes.h"
 #include "exec/runner.h"
+#include "pyenv/inventory.h"
+#include "pyenv/library_lists.h"
+#include "pyenv/measurements.h"
+#include "pyenv/package_manager.h"
 #include "resources/resource.h"
 
 static HWND g_statusFields[3];
@@ -336,6 +342,28 @@ static INT_PTR CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam,
             return TRUE;
         case CVM_OPEN_SCRIPT:  // a dialog procedure hands its result back through DWLP_MSGRESULT
             SetWindowLongPtrA(window, DWLP_MSGRESULT, OpenScript(reinterpret_cast<const char*>(lParam), wParam != 0));
+            return TRUE;
+        case CVM_INVENTORY_CHANGED:
+            RefreshInventory(0);
+            ShowInventory();
+            return TRUE;
+        case CVM_MEASUREMENTS_READY:
+            FillLibraryLists();
+            MeasurementsReady();
+            return TRUE;
+        case CVM_OFFER_MODULE: {
+            std::unique_ptr<char[]> module(reinterpret_cast<char*>(lParam));
+            OfferModuleInstall(module.get());
+            return TRUE;
+        }
+        case CVM_SHOW_PACKAGE_MENU:
+            ShowPackageMenu(static_cast<int>(wParam), reinterpret_cast<HWND>(lParam));
+            return TRUE;
+        case CVM_OPEN_PACKAGE:
+            OpenPackage(reinterpret_cast<const char*>(lParam));
+            return TRUE;
+        case CVM_SELECT_TAB:
+            SelectTab(static_cast<int>(wParam));
             return TRUE;
         case WM_COMMAND:
             return HandleMainCommand(window, LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));

@@ -4,6 +4,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <string>
 
@@ -11,7 +12,7 @@
 #include "base/log.h"
 #include "base/tab_table.h"
 #include "exec/error_recognition.h"
-#include "pyenv/package_manager.h"
+#include "base/gui_state.h"
 #include "resources/resource.h"
 
 constexpr size_t kPieceBytes = 67898;
@@ -47,7 +48,12 @@ static void AppendToPane(int tab, const char* text) {
 void RecognizeErrors(uint32_t slot, const char* chunk) {
     int tab = FindRunTab(static_cast<int>(slot));
     char package[kModuleNameCapacity];
-    if (tab >= 0 && PackageToOffer(chunk, g_tabs[tab].label, package, sizeof package)) OpenPackage(package);
+    // The question is asked on the user-interface thread; the message carries a copy of the name.
+    if (tab >= 0 && PackageToOffer(chunk, g_tabs[tab].label, package, sizeof package)) {
+        char* name = new char[strlen(package) + 1];
+        memcpy(name, package, strlen(package) + 1);
+        if (!PostMessageA(g_mainWindow, CVM_OFFER_MODULE, 0, reinterpret_cast<LPARAM>(name))) delete[] name;
+    }
 }
 
 int AppendRunPane(uint32_t slot, const char* format, ...) {

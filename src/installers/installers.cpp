@@ -7,6 +7,5 @@ int32_t g_installersFromMenu;
 
 void ShowInstallersDialog(HWND) { LogMessage("\r\nThe Installers dialog is not built yet"); }
 void ShowPythonInstaller(HWND) { LogMessage("\r\nInstall Python is not built yet"); }
-void ShowCudaChooser(HWND) { LogMessage("\r\nChoose Cuda is not built yet"); }
 void StartCudaInstall() { LogMessage("\r\nInstall Cuda is not built yet"); }
 void StartTorchInstall() { LogMessage("\r\nInstall Torch is not built yet"); }

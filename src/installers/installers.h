@@ -14,7 +14,6 @@ extern int32_t g_installersFromMenu;
 
 void ShowInstallersDialog(HWND owner);
 void ShowPythonInstaller(HWND owner);
-void ShowCudaChooser(HWND owner);
 void StartCudaInstall();
 // Runs on a detached thread once the flows exist.
 void StartTorchInstall();

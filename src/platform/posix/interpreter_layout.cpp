@@ -63,6 +63,14 @@ void DescribeInterpreter(const char* pypath, InterpreterLayout* layout) {
 
     std::string lib = std::string(prefix) + "/lib/python" + layout->version;
     std::string site = lib + "/site-packages";
+    // A virtual environment's python3 links to its base interpreter: the
+    // standard library is the base's, the packages are the environment's own.
+    std::string venvPrefix(layout->folder);
+    if (!venvPrefix.empty()) venvPrefix.pop_back();                    // PREFIX/bin
+    venvPrefix.resize(venvPrefix.rfind('/') == std::string::npos ? 0 : venvPrefix.rfind('/'));  // PREFIX
+    struct stat cfg;
+    if (!venvPrefix.empty() && stat((venvPrefix + "/pyvenv.cfg").c_str(), &cfg) == 0)
+        site = venvPrefix + "/lib/python" + layout->version + "/site-packages";
     struct stat st;
     if (stat(site.c_str(), &st) != 0) {
         std::string debian = std::string(prefix) + "/lib/python3/dist-packages";
