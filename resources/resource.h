@@ -213,4 +213,26 @@
 #define IDC_PYTHON_TARGET_LABEL 1072
 #define IDC_INSTALLER_ITEMS 5000
 #define IDC_DOWNLOADED 1152
+
+/* The package manager: the "Python Package" dialog (its static line and
+   version list are made at run time; Info, Folder and Online Info carry the
+   package menu's commands), the library install dialog, and the progress of a
+   pip run. */
+#define IDD_PACKAGE 115
+#define IDC_FRESH_INSTALL 1151
+#define IDC_UNINSTALL 1152
+#define IDD_INSTALL_LIB 900
+#define IDC_LIB_NAME 9001
+#define IDC_LIB_EXTRAS 9003
+#define IDC_CHOOSE_DIRECTORY 9004
+#define IDD_PIP_PROGRESS 116
+#define IDC_PIP_PROGRESS_TEXT 1161
+#define IDC_PIP_PROGRESS_COMMAND 1162
+
+/* Packages: posted to the main window from worker threads, sent by the pages */
+#define CVM_INVENTORY_CHANGED (WM_APP + 10) /* a logged run (pip) ended: refresh and refill */
+#define CVM_MEASUREMENTS_READY (WM_APP + 11) /* a measurement thread wrote its file */
+#define CVM_OFFER_MODULE (WM_APP + 12)      /* lParam: a new char[] module name, freed by the receiver */
+#define CVM_SHOW_PACKAGE_MENU (WM_APP + 13) /* wParam: POPUP_*, lParam: the list view it acts on */
+#define CVM_OPEN_PACKAGE (WM_APP + 15)      /* lParam: the name (sent, so it may live on the stack) */
 #endif

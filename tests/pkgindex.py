@@ -137,6 +137,9 @@ class PackageIndex:
     def url(self):
         return f"http://127.0.0.1:{self._server.server_address[1]}/simple/"
 
+    # Variables that would let pip look anywhere but this index.
+    FOREIGN = ("PIP_EXTRA_INDEX_URL", "PIP_FIND_LINKS", "PIP_NO_INDEX")
+
     def pip_environment(self, base=None):
         """base (os.environ by default) with pip pointed at this index only."""
         env = dict(os.environ if base is None else base)
@@ -147,7 +150,8 @@ class PackageIndex:
             "PIP_NO_INPUT": "1",
             "PIP_DEFAULT_TIMEOUT": "5",
             "PIP_RETRIES": "0",
+            "PIP_CONFIG_FILE": os.devnull,  # no index or links from the machine's pip.conf
         })
-        env.pop("PIP_EXTRA_INDEX_URL", None)
-        env.pop("PIP_FIND_LINKS", None)
+        for key in self.FOREIGN:
+            env.pop(key, None)
         return env

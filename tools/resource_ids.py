@@ -20,4 +20,5 @@ globals().update(read_ids())
 
 # Windows' own ids in dialogs and message boxes.
 IDOK, IDCANCEL = 1, 2
+IDYES, IDNO = 6, 7
 MESSAGE_TEXT = 65535  # a message box's text (a static control without an id)

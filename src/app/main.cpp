@@ -14,13 +14,16 @@
 #include "base/log.h"
 #include "base/perf_clock.h"
 #include "base/tab_table.h"
+#include "catalogue/scripts_page.h"
 #include "catalogue/shell_history.h"
+#include "exec/captured_run.h"
 #include "exec/crash_report.h"
 #include "exec/shared_block.h"
 #include "installers/installers.h"
 #include "platform/platform.h"
 #include "pyenv/interpreter.h"
 #include "pyenv/inventory.h"
+#include "pyenv/package_manager.h"
 #include "resources/resource.h"
 
 static void PrepareFolders() {
@@ -80,6 +83,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     TimingMark("settings");
     CheckInterpreterVersion();
     TimingMark("python");
+    g_offerPipInstall = OfferPipInstall;
+    g_moduleKindLookup = [](const char* module) { return g_inventory.KindOfModule(module); };
+    // A logged run (pip among them) may have changed the packages: the
+    // user-interface thread refreshes the inventory and its lists.
+    SetCaptureRefreshHook([] { PostMessageA(g_mainWindow, CVM_INVENTORY_CHANGED, 0, 0); });
     RefreshInventoryFromCache();
     // The first-run Torch question waits until the main window shows (WM_OFFER_TORCH).
     TimingMark("LLibs2");

@@ -4,6 +4,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <memory>
+
 #include "app/menus.h"
 #include "app/open_script.h"
 #include "app/pages.h"
@@ -17,6 +19,10 @@
 #include "exec/panes.h"
 #include "exec/runner.h"
 #include "installers/installers.h"
+#include "pyenv/inventory.h"
+#include "pyenv/library_lists.h"
+#include "pyenv/measurements.h"
+#include "pyenv/package_manager.h"
 #include "resources/resource.h"
 
 static HWND g_statusFields[3];
@@ -345,6 +351,25 @@ static INT_PTR CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam,
             return TRUE;
         case CVM_APPEND_LOG:
             AppendLogPane(lParam);
+            return TRUE;
+        case CVM_INVENTORY_CHANGED:
+            RefreshInventory(0);
+            ShowInventory();
+            return TRUE;
+        case CVM_MEASUREMENTS_READY:
+            FillLibraryLists();
+            MeasurementsReady();
+            return TRUE;
+        case CVM_OFFER_MODULE: {
+            std::unique_ptr<char[]> module(reinterpret_cast<char*>(lParam));
+            OfferModuleInstall(module.get());
+            return TRUE;
+        }
+        case CVM_SHOW_PACKAGE_MENU:
+            ShowPackageMenu(static_cast<int>(wParam), reinterpret_cast<HWND>(lParam));
+            return TRUE;
+        case CVM_OPEN_PACKAGE:
+            OpenPackage(reinterpret_cast<const char*>(lParam));
             return TRUE;
         case WM_COMMAND:
             return HandleMainCommand(window, LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "app/keyboard_driver.h"
+#include "pyenv/library_lists.h"
 #include "app/page_layout.h"
 #include "app/settings_page.h"
 #include "app/timing.h"
@@ -88,7 +89,7 @@ static void SetUpNothingPage(HWND page) {
 static void SetUpSettingsPage(HWND page) {
     CheckDlgButton(page, IDC_SHOW_CPU, g_settings.showCpu ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(page, IDC_EDITOR_MODE, g_settings.editorMode ? BST_CHECKED : BST_UNCHECKED);
-    FillLibraryLists();
+    ShowInventory();
     SetDlgItemTextA(page, IDC_PACKAGE_RESULTS, "Results");
     AttachPackageSearchKeys(page);
     TimingMark("tab3L");
@@ -119,6 +120,7 @@ static void SetUpScriptPage(HWND page) {
     snprintf(text, sizeof text, "%s %s", g_settings.keyEdit, "Edit");
     SetDlgItemTextA(page, IDC_EDIT, text);
     AttachScriptPageInput(page);
+    if (tab.scriptPath[0]) FillRunTabImports(GetDlgItem(page, IDC_IMPORTS_LIST), tab.scriptPath);
 }
 
 static void SetUpPage(HWND page) {
@@ -181,6 +183,15 @@ static INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
             }
             if (TabIndexOf(page) == kTabSystem &&
                 HandleRunHistoryNotify(reinterpret_cast<const NMHDR*>(lParam), &result)) {
+                SetWindowLongPtrA(page, DWLP_MSGRESULT, result);
+                return TRUE;
+            }
+            if (TabIndexOf(page) >= kFixedTabCount &&
+                reinterpret_cast<const NMHDR*>(lParam)->idFrom == IDC_IMPORTS_LIST &&
+                HandleImportsListClick(reinterpret_cast<const NMHDR*>(lParam), IDM_HISTORY_FOLDER, false))
+                return TRUE;
+            if (TabIndexOf(page) == kTabSettings &&
+                HandleLibraryListNotify(reinterpret_cast<const NMHDR*>(lParam), &result)) {
                 SetWindowLongPtrA(page, DWLP_MSGRESULT, result);
                 return TRUE;
             }

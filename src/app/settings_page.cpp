@@ -6,7 +6,7 @@
 
 #include "app/main_window.h"
 #include "app/open_script.h"
-#include "app/package_filter.h"
+#include "pyenv/package_filter.h"
 #include "base/app_state.h"
 #include "base/gui_state.h"
 #include "base/log.h"
@@ -14,7 +14,9 @@
 #include "installers/installers.h"
 #include "online/updater.h"
 #include "platform/platform.h"
+#include "pyenv/cuda_dialog.h"
 #include "pyenv/inventory.h"
+#include "pyenv/library_lists.h"
 #include "pyenv/measurements.h"
 #include "pyenv/package_manager.h"
 #include "pyenv/python_version_dialog.h"
@@ -50,19 +52,21 @@ void FilterPackages(HWND page) {
     FillLibraryLists();
 }
 
-// The package the results box starts with; nothing when it names none.
+// The package the results box starts with; when no installed package matches,
+// the typed name itself, so that a package not installed yet can be found.
 void OpenFirstResult(HWND page) {
     char result[kPackageFilterResult];
     GetDlgItemTextA(page, IDC_PACKAGE_RESULTS, result, sizeof result);
     char name[kPackageFilterResult];
-    if (FirstPackageOf(result, name, sizeof name)) OpenPackage(name);
+    if (!FirstPackageOf(result, name, sizeof name)) GetDlgItemTextA(page, IDC_PACKAGE_SEARCH, name, sizeof name);
+    if (name[0]) OpenPackage(name);
 }
 
 void RefreshPackages(HWND page) {
     RefreshInventory(0);
     LogMessage("py loc %s", g_settings.pypath);
     StartLibrarySizes();
-    FillLibraryLists();
+    ShowInventory();
     RECT r;
     GetClientRect(page, &r);
     SendMessageA(page, WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.right, r.bottom));

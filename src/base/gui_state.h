@@ -23,6 +23,15 @@ extern ButtonImages g_buttonImages;
 // The pages ask the main window for what it owns (its menus, opening a script
 // in a tab) by message; it answers at once, on the user-interface thread.
 inline void RequestPopupMenu(int menu) { SendMessageA(g_mainWindow, CVM_SHOW_POPUP, menu, 0); }
+// A package menu (POPUP_*) whose commands act on the selected row of list.
+inline void RequestPackageMenu(int menu, HWND list) {
+    SendMessageA(g_mainWindow, CVM_SHOW_PACKAGE_MENU, menu, reinterpret_cast<LPARAM>(list));
+}
+inline void RequestSelectTab(int tab) { SendMessageA(g_mainWindow, CVM_SELECT_TAB, tab, 0); }
+// The package manager's Open package for a module or package name.
+inline void RequestOpenPackage(const char* name) {
+    SendMessageA(g_mainWindow, CVM_OPEN_PACKAGE, 0, reinterpret_cast<LPARAM>(name));
+}
 // Returns the run slot, 0 when no tab is free, -1 when no slot is free.
 inline int RequestOpenScript(const char* path, bool forEditing) {
     return static_cast<int>(

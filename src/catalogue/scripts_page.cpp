@@ -6,6 +6,9 @@
 #include <string.h>
 #include <time.h>
 
+#include <memory>
+#include <string>
+
 #include "base/app_state.h"
 #include "base/gui_state.h"
 #include "base/log.h"
@@ -220,9 +223,9 @@ void FillScriptsList() {
     g_state.filling = false;
 }
 
-// The status of a module for its picture. The inventory keeps no package kinds
-// yet, so every module counts as not installed until it does.
-int InventoryKindOf(const char*) { return -1; }
+// The status of a module for its picture: the kind of its inventory entry, -1
+// when the interpreter has no such module (or nobody tells).
+int InventoryKindOf(const char* module) { return g_moduleKindLookup ? g_moduleKindLookup(module) : -1; }
 
 // The imports of the record, or with none the program-wide import list.
 void FillImportsList(const ScriptRecord* record) {
@@ -614,6 +617,7 @@ bool HandleScriptsPageNotify(const NMHDR* header, LRESULT* result) {
         return false;
     }
     if (header->idFrom == IDC_IMPORTS_LIST) {
+        if (HandleImportsListClick(header, IDM_OPEN_FOLDER, true)) return true;
         if (header->code == LVN_ITEMCHANGED) {
             auto* change = reinterpret_cast<const NMLISTVIEW*>(header);
             bool selectionChanged = (change->uChanged & LVIF_STATE) &&
@@ -740,4 +744,56 @@ bool HandleScriptCommand(int id) {
             return true;
     }
     return false;
+}
+
+ModuleKindLookup g_moduleKindLookup;
+
+// The imports of the script at path, into a run tab's imports list.
+void FillRunTabImports(HWND list, const char* path) {
+    auto record = std::make_unique<ScriptRecord>();
+    *record = {};
+    ScanImports(path, record.get());
+    const char* slash = strrchr(path, plat::kSep);
+    std::string folder(path, slash ? static_cast<size_t>(slash - path + 1) : 0);
+    SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(g_smallIcons));
+    ListView_DeleteAllItems(list);
+    for (uint32_t i = 0; i < record->importCount; i++) {
+        const char* name = record->imports[i];
+        std::string localModule = folder + name + ".py";
+        LVITEMA item = {};
+        item.mask = LVIF_TEXT | LVIF_IMAGE;
+        item.iItem = static_cast<int>(i);
+        item.pszText = const_cast<char*>(name);
+        item.iImage = ImportImage(InventoryKindOf(name), plat::CanReadFile(localModule.c_str()));
+        SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    }
+}
+
+// Double-click opens the package; right-click shows the package menu on a name
+// and "Open Folder" on empty space.
+bool HandleImportsListClick(const NMHDR* header, int openFolderCommand, bool mainList) {
+    HWND list = header->hwndFrom;
+    int row = ListView_GetNextItem(list, -1, LVNI_SELECTED);
+    char name[kImportNameWidth + 1] = "";
+    if (row >= 0) ListView_GetItemText(list, row, 0, name, sizeof name);
+    if (header->code == NM_DBLCLK) {
+        if (!name[0]) return true;
+        if (mainList) LogMessage("DoPackInstall(%s)", name);
+        RequestOpenPackage(name);
+        return true;
+    }
+    if (header->code != NM_RCLICK) return false;
+    if (row < 0) {
+        HMENU menu = CreatePopupMenu();
+        AppendMenuA(menu, MF_STRING, openFolderCommand, "Open Folder");
+        POINT at;
+        GetCursorPos(&at);
+        TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, g_mainWindow, nullptr);
+        DestroyMenu(menu);
+        return true;
+    }
+    // The marks of the program-wide list would choose among the package menus;
+    // nothing sets them, so every name gets the full package menu.
+    RequestPackageMenu(POPUP_PACKAGE, list);
+    return true;
 }

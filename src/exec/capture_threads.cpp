@@ -39,18 +39,19 @@ static DWORD WINAPI CaptureReaderThread(void* record) {
     return 0;
 }
 
-void StartLoggedRun(const char* commandLine, CaptureCallback onFinished) {
-    RunSlot* record = LaunchCapture(commandLine, onFinished);
+uint32_t StartLoggedRun(const char* commandLine, CaptureCallback onFinished, CaptureCallback onChunk) {
+    RunSlot* record = LaunchCapture(commandLine, onFinished, onChunk);
+    uint32_t processId = record->processId;  // the reader owns the record from here on
     DWORD id = 0;
     HANDLE thread = CreateThread(nullptr, 0, CaptureReaderThread, record, 0, &id);
     if (thread) {
-        record->readerThreadId = id;
         CloseHandle(thread);
-        return;
+        return processId;
     }
     // No reader: the run is read here, so its callback still comes.
     LogSystemError(plat::LastError());
     RunCaptureReader(record);
+    return 0;
 }
 
 // --- the help scripts ------------------------------------------------------------------------

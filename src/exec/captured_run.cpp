@@ -89,9 +89,10 @@ static std::atomic<CaptureRefreshHook> g_refreshHook{nullptr};
 
 void SetCaptureRefreshHook(CaptureRefreshHook hook) { g_refreshHook = hook; }
 
-RunSlot* LaunchCapture(const char* commandLine, CaptureCallback onFinished) {
+RunSlot* LaunchCapture(const char* commandLine, CaptureCallback onFinished, CaptureCallback onChunk) {
     RunSlot* record = NewRecord(commandLine);
     record->onFinished = onFinished;
+    record->onChunk = onChunk;
     Launch(*record);
     return record;
 }
@@ -115,6 +116,7 @@ void RunCaptureReader(RunSlot* record) {
         if (n == 0) break;
         chunk[n] = 0;
         LogMessage("%s", chunk);
+        if (record->onChunk) record->onChunk(chunk);
         AccumulateCaptureChunk(record->output, &accumulated, chunk, n);
         Pause(20);
     }

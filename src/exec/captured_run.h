@@ -44,7 +44,8 @@ size_t ReadCapture(plat::PipeHandle pipe, char* buffer, bool* cut);
 using CaptureCallback = void (*)(const char* output);
 
 // Launches commandLine on a new capture record, which the reader then owns.
-RunSlot* LaunchCapture(const char* commandLine, CaptureCallback onFinished);
+// onChunk (may be null) sees every chunk of output on the reader's thread.
+RunSlot* LaunchCapture(const char* commandLine, CaptureCallback onFinished, CaptureCallback onChunk = nullptr);
 
 // What the reader thread of an asynchronous capture does: logs every chunk,
 // accumulates those that fit, calls the completion callback with what was

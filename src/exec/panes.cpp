@@ -2,6 +2,7 @@
 
 #include <stdarg.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <string>
 
@@ -9,7 +10,6 @@
 #include "base/gui_state.h"
 #include "base/log.h"
 #include "base/tab_table.h"
-#include "pyenv/package_manager.h"
 #include "resources/resource.h"
 
 constexpr size_t kPieceBytes = 67898;
@@ -128,9 +128,14 @@ LRESULT ServeRunOutput(LPARAM parameter) {
             if (request.emptiesPane) ClearTabPane(tab);
             if (request.text[0]) AppendToPane(tab, request.text);
             return 0;
-        case RunOutputRequest::kOfferPackage:
-            OpenPackage(request.text);
+        case RunOutputRequest::kOfferPackage: {
+            // The question waits for the user: post it, so the reader goes on meanwhile.
+            size_t size = strlen(request.text) + 1;
+            char* name = new char[size];
+            memcpy(name, request.text, size);
+            if (!PostMessageA(g_mainWindow, CVM_OFFER_MODULE, 0, reinterpret_cast<LPARAM>(name))) delete[] name;
             return 0;
+        }
         case RunOutputRequest::kEnded:
             AppendToPane(tab, request.text);
             SetRunButtonLabel(request.slot, kLabelRestart);

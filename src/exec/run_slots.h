@@ -32,6 +32,7 @@ struct RunSlot {
     uint32_t readerThreadId;
     int32_t slotIndex;
     void (*onFinished)(const char* output);
+    void (*onChunk)(const char* chunk);  // each chunk as it arrives (a logged run's progress); may be null
     std::atomic<uint32_t> processId;
     uint32_t runId;
     char output[kReadChunkBytes + 200];

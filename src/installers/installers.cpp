@@ -22,6 +22,7 @@
 #include "platform/platform.h"
 #include "pyenv/interpreter.h"
 #include "pyenv/inventory.h"
+#include "pyenv/library_lists.h"
 #include "pyenv/package_manager.h"
 #include "resources/resource.h"
 
@@ -553,7 +554,6 @@ void ShowPythonInstaller(HWND owner) {
     DialogBoxParamA(g_instance, MAKEINTRESOURCEA(IDD_PYTHON_VERSION), owner, PythonInstallProc, 0);
 }
 
-void ShowCudaChooser(HWND) { LogMessage("\r\nChoose Cuda is not built yet"); }
 
 void StartCudaInstall() {
     if (!kHostRunsWindowsInstallers) return TellNotOnThisHost("Install Cuda", true);

@@ -18,8 +18,6 @@ extern int32_t g_installersFromMenu;
 void ShowInstallersDialog(HWND owner);
 // The "Python Version" install dialog.
 void ShowPythonInstaller(HWND owner);
-// The "Cuda Versions" chooser belongs to the environment variables.
-void ShowCudaChooser(HWND owner);
 // Single installs, each on a thread of its own.
 void StartCudaInstall();
 void StartTesseractInstall();

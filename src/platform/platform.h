@@ -170,6 +170,16 @@ void ReapChild(uint32_t processId);
 bool OpenInShell(const char* target);
 // Opens a file with the program that opens plain text, whatever its extension.
 bool OpenWithTextHandler(const char* path);
+// Runs a program with its arguments in a console window of its own that stays
+// open until the user closes it; does not wait for it.
+bool RunInVisibleConsole(const std::vector<std::string>& argv);
+
+// --- the machine-wide environment ---------------------------------------------------
+enum class MachineEnvironment { Written, Failed, NotAvailable };
+// Writes a variable of the machine-wide environment (the registry's system
+// environment on Windows) and tells running programs; hosts without such a
+// store answer NotAvailable. error holds the OS code of a failure.
+MachineEnvironment SetMachineEnvironment(const char* name, const char* value, uint32_t* error);
 
 // --- process and machine -----------------------------------------------------------
 // The OS major version (0 when it cannot be told).

@@ -98,6 +98,10 @@ InterpreterPlaces CurrentInterpreterPlaces() {
     if (kInterpreterHost.searchesPath) {
         static char path[32768];
         if (plat::GetEnv("PATH", path, sizeof path)) places.searchPath = path;
+        char folder[1024];
+        if (plat::GetEnv("PYENV_ROOT", folder, sizeof folder) && folder[0]) places.pyenvRoot = folder;
+        else if (plat::GetEnv("HOME", folder, sizeof folder) && folder[0]) places.pyenvRoot = std::string(folder) + "/.pyenv";
+        places.systemBin = "/usr/bin";
     }
     return places;
 }
@@ -193,6 +197,43 @@ static void AddListedInstalls(const std::string& baseFolder, FoundInstalls* foun
     fclose(f);
 }
 
+// Virtual environments in the base folder (the one the package manager makes
+// among them): subfolders with a pyvenv.cfg and an interpreter.
+static void AddVirtualEnvironments(const std::string& baseFolder, FoundInstalls* found) {
+    std::vector<std::string> names;
+    plat::ListFolder(baseFolder.c_str(), nullptr, 90, &names);
+    for (const std::string& name : names) {
+        std::string folder = baseFolder + name;
+        std::string config = folder + plat::kSepStr + "pyvenv.cfg";
+        std::string path = BesideInterpreter(baseFolder, name.c_str());
+        if (plat::CanReadFile(config.c_str()) && plat::CanReadFile(path.c_str()))
+            found->Add(path.c_str(), (ListedLabel(path) + " venv").c_str());
+    }
+}
+
+// pyenv's versions and the system's pythonX.Y, newest names last as listed.
+static void AddHostInstalls(const InterpreterPlaces& places, FoundInstalls* found) {
+    std::vector<std::string> names;
+    if (!places.pyenvRoot.empty()) {
+        std::string versions = places.pyenvRoot + plat::kSepStr + "versions";
+        plat::ListFolder(versions.c_str(), nullptr, 90, &names);
+        for (const std::string& name : names) {
+            std::string path = BesideInterpreter(versions + plat::kSepStr, name.c_str());
+            if (plat::CanReadFile(path.c_str())) found->Add(path.c_str(), ListedLabel(path).c_str());
+        }
+    }
+    if (!places.systemBin.empty()) {
+        plat::ListFolder(places.systemBin.c_str(), "python3.", 900, &names);
+        for (const std::string& name : names) {
+            unsigned minor;
+            char rest;
+            if (sscanf(name.c_str(), "python3.%u%c", &minor, &rest) != 1) continue;  // python3.11, not python3.11-config
+            std::string path = places.systemBin + plat::kSepStr + name;
+            found->Add(path.c_str(), ListedLabel(path).c_str());
+        }
+    }
+}
+
 int SearchInstallsIn(const InterpreterPlaces& places, FoundInstalls* found) {
     found->Clear();
     // The closing row is probed too: its folder is plain "Pythonz".
@@ -209,9 +250,11 @@ int SearchInstallsIn(const InterpreterPlaces& places, FoundInstalls* found) {
     }
     AddListedInstalls(places.baseFolder, found);
     if (kInterpreterHost.searchesPath) {
+        AddVirtualEnvironments(places.baseFolder, found);
         for (const InterpreterCandidate& onPath : PathInterpreterCandidates(places.searchPath))
             if (plat::CanReadFile(onPath.path.c_str()))
                 found->Add(onPath.path.c_str(), ListedLabel(onPath.path).c_str());
+        AddHostInstalls(places, found);
     }
     return found->count;
 }

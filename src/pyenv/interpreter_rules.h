@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 // How this host lays out interpreters; see the table in interpreter_rules.cpp.
 struct InterpreterHostPolicy {
     bool ownFoldersOnInstallDrive;  // else the base folder holds them
@@ -25,6 +27,10 @@ struct InterpreterPlaces {
     std::string ownRoot;     // the program's own Python folders are named from it; no trailing separator
     std::string baseFolder;  // ends with a separator
     std::string searchPath;  // PATH where the host searches it, else empty
+    // Where the host keeps more interpreters a user would expect in the list
+    // (POSIX: pyenv's versions and the system's pythonX.Y); empty elsewhere.
+    std::string pyenvRoot;
+    std::string systemBin;
 };
 
 struct InterpreterCandidate {
@@ -58,7 +64,13 @@ std::string FolderTailLabel(const char* folder);
 void TrimLineEnd(char* line);
 
 // The interpreters found on the machine: paths and their labels.
+// Linux machines keep more interpreters in more places (PATH, pyenv, the
+// system's pythonX.Y, virtual environments), so that host keeps a longer list.
+#ifdef CORVANE_WIN32_BACKEND
 constexpr int kFoundInstallsCapacity = 8;
+#else
+constexpr int kFoundInstallsCapacity = 16;
+#endif
 constexpr int kFoundInstallTextWidth = 200;
 struct FoundInstalls {
     char path[kFoundInstallsCapacity][kFoundInstallTextWidth];

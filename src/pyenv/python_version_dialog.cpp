@@ -8,6 +8,8 @@
 #include "base/log.h"
 #include "base/tab_table.h"
 #include "pyenv/interpreter.h"
+#include "pyenv/inventory.h"
+#include "pyenv/library_lists.h"
 #include "resources/resource.h"
 
 static HWND CreateChild(HWND dialog, DWORD exStyle, const char* windowClass, const char* text, DWORD style,
@@ -61,10 +63,9 @@ static void AdoptChosenInstall(HWND dialog) {
     AdoptInterpreter(g_foundInstalls.path[row], g_foundInstalls.label[row]);
     EndDialog(dialog, IDOK);
     SaveSettings();
-    // TO BE WIRED with the package inventory: run Refresh inventory here, before the log line.
+    RefreshInventory(0);
     LogMessage("py loc %s", g_settings.pypath);
-    // TO BE WIRED with the package inventory and package manager: refill the
-    // library list views, then the Python and CUDA information lines.
+    ShowInventory();
     if (HWND settingsPage = g_tabs[kTabSettings].page) SendMessageA(settingsPage, WM_SIZE, SIZE_RESTORED, 0);
 }
 

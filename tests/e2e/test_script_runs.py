@@ -12,7 +12,7 @@ import pytest
 from conftest import OUT, descendants
 from test_run_road import type_line
 from resource_ids import (IDC_ALL, IDC_ARGS, IDC_CHOICE_LIST, IDC_CHOOSE_PYTHON, IDC_DEBUG, IDC_LOG_PANE,
-    IDC_OUTPUT, IDC_REFRESH, IDC_RESTART, IDC_SCRIPT_LIST, IDC_TABSTRIP, IDM_RUN_SCRIPT, IDOK,
+    IDC_OUTPUT, IDC_REFRESH, IDC_RESTART, IDC_SCRIPT_LIST, IDC_TABSTRIP, IDM_RUN_SCRIPT, IDNO, IDOK, MESSAGE_TEXT,
     TAB_FIRST_SCRIPT, TAB_SCRIPTS, TAB_SETTINGS, TAB_SYSTEM)
 
 
@@ -64,6 +64,7 @@ def corvane(builds_linux_only, start_corvane, tmp_path, monkeypatch):
     # A program folder as it ships: the support scripts are in Scripts/libs.
     base = tmp_path / "base"
     shutil.copytree(OUT / "dist" / "linux" / "Scripts" / "libs", base / "Scripts" / "libs")
+    shutil.copytree(OUT / "dist" / "linux" / "settings", base / "settings")
     instance = start_corvane(base)
     instance.base = base
     return instance
@@ -121,9 +122,15 @@ def test_typed_lines_reach_the_script_and_the_clear_marker_empties_the_pane(corv
 def test_a_missing_module_is_offered_once(corvane):
     write(corvane.base, "needs_cv2.py", "import cv2\n")
     tab = run_script(corvane, "needs_cv2.py")
+    corvane.ui("wait", 20000, "page", "dialog:Missing module")
+    question = corvane.text("dialog:Missing module", MESSAGE_TEXT)
+    assert "'cv2'" in question and "opencv-python" in question
+    corvane.ui("click", "dialog:Missing module", IDNO)
     wait_pane(corvane, tab, "ended(runtime:")
     assert "No module named 'cv2'" in corvane.text(tab, IDC_OUTPUT)
-    assert corvane.text(TAB_SYSTEM, IDC_LOG_PANE).count("open package: cv2") == 1
+    time.sleep(1)
+    corvane.ui("wait", 100, "no-page", "dialog:Missing module")  # asked once
+    assert "pip version indexer" not in corvane.text(TAB_SYSTEM, IDC_LOG_PANE)  # "No" asks pip nothing
 
 
 def test_other_files_run_through_their_runner_and_requirements_through_pip(corvane):
@@ -191,6 +198,9 @@ def test_python_version_dialog_lists_the_installs_and_adopts_the_choice(corvane)
     assert rows[chosen[0]].startswith("Version:")
     corvane.ui("select-row", "dialog:Python Version", IDC_CHOICE_LIST, chosen[0])
     corvane.ui("click", "dialog:Python Version", IDOK, 0)
+    # The new interpreter's packages are listed at once; this one has no pip, which is offered.
+    corvane.ui("wait", 20000, "page", "dialog:Pip")
+    corvane.ui("click", "dialog:Pip", IDNO, 0)
     corvane.ui("wait", 10000, "no-page", "dialog:Python Version")
     corvane.ui("wait", 5000, "text", TAB_SYSTEM, IDC_LOG_PANE, "contains", f"py loc {venv / 'bin' / 'python3'}")
     assert (corvane.base / "settings.txt").read_text().splitlines()[6] == f"pypath:{venv / 'bin' / 'python3'}"

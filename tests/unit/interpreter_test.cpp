@@ -161,15 +161,17 @@ TEST(InstallLabels, BesideAndListedFolders) {
     EXPECT_STREQ(blank, "");
 }
 
-TEST(FoundInstalls, KeepsEightDistinctPathsThatFitWhole) {
+TEST(FoundInstalls, KeepsDistinctPathsThatFitWholeUpToItsCapacity) {
     FoundInstalls found;
     found.Clear();
     EXPECT_TRUE(found.Add("a", "1"));
     EXPECT_FALSE(found.Add("a", "other label"));  // exact text: already listed
     EXPECT_TRUE(found.Add("A", "2"));             // case counts
     EXPECT_FALSE(found.Add(std::string(kFoundInstallTextWidth, 'x').c_str(), "cut"));
-    for (int i = 3; i <= 10; i++) found.Add(("p" + std::to_string(i)).c_str(), std::to_string(i).c_str());
+    for (int i = 3; i <= kFoundInstallsCapacity + 2; i++)
+        found.Add(("p" + std::to_string(i)).c_str(), std::to_string(i).c_str());
     ASSERT_EQ(found.count, kFoundInstallsCapacity);
+    EXPECT_FALSE(found.Add("one more", "x"));
     EXPECT_STREQ(found.path[7], "p8");
     EXPECT_STREQ(found.label[7], "8");
     EXPECT_STREQ(found.label[1], "2");
@@ -281,20 +283,50 @@ TEST_F(InterpreterTest, SearchWithoutAListFileEndsAfterTheFoldersBesideTheProgra
     EXPECT_EQ(Entries(found), (std::vector<std::pair<std::string, std::string>>{{own37, "3.7"}}));
 }
 
-TEST_F(InterpreterTest, SearchKeepsTheFirstEightFound) {
+TEST_F(InterpreterTest, SearchStopsWhenTheListIsFull) {
     TestFolder folder;
     std::vector<std::string> own;
     for (int row = 0; row < kPythonVersionRows - 1; row++) own.push_back(MakeOwn(folder, kPythonVersions[row].code));
     MakeFile(folder, "base/Python310/" + kInInstall);
-    MakeFile(folder, "tools/Py309/" + kInFolder);
-    MakeFile(folder, "base/settings/pythoninstalls.txt", folder.Path("tools/Py309") + "\n");
+    std::string listed;
+    for (int i = 0; i < kFoundInstallsCapacity; i++) {  // more than the list holds on any host
+        std::string tools = "tools/Py3" + std::to_string(10 + i);
+        MakeFile(folder, tools + "/" + kInFolder);
+        listed += folder.Path(tools.c_str()) + "\n";
+    }
+    MakeFile(folder, "base/settings/pythoninstalls.txt", listed);
     FoundInstalls found;
     EXPECT_EQ(SearchInstallsIn(PlacesIn(folder), &found), kFoundInstallsCapacity);
-    for (int i = 0; i < kFoundInstallsCapacity; i++) {
+    for (int i = 0; i < kFoundInstallsCapacity && i < static_cast<int>(own.size()); i++) {
         EXPECT_EQ(found.path[i], own[i]);
         EXPECT_STREQ(found.label[i], kPythonVersions[i].version);
     }
 }
+
+#ifndef CORVANE_WIN32_BACKEND
+// A Linux user expects the virtual environments of the base folder, pyenv's
+// versions and the system's pythonX.Y in the list too.
+TEST_F(InterpreterTest, SearchFindsVirtualEnvironmentsPyenvAndSystemVersions) {
+    TestFolder folder;
+    MakeFile(folder, "base/work-env/pyvenv.cfg", "home = /usr/bin\n");
+    MakeFile(folder, "base/work-env/bin/python3");
+    MakeFile(folder, "base/not-an-env/bin/python3");
+    MakeFile(folder, "pyenv/versions/3.10.4/bin/python3");
+    MakeFile(folder, "usrbin/python3.9", "ELF");
+    MakeFile(folder, "usrbin/python3.9-config", "#!/bin/sh");
+    MakeFile(folder, "usrbin/python3", "ELF");
+    InterpreterPlaces places = PlacesIn(folder);
+    places.pyenvRoot = folder.Path("pyenv");
+    places.systemBin = folder.Path("usrbin");
+    FoundInstalls found;
+    SearchInstallsIn(places, &found);
+    std::vector<std::string> paths(found.path, found.path + found.count);
+    EXPECT_EQ(paths, (std::vector<std::string>{folder.Path("base/work-env/bin/python3"),
+                                               folder.Path("pyenv/versions/3.10.4/bin/python3"),
+                                               folder.Path("usrbin/python3.9")}));
+    EXPECT_NE(std::string(found.label[0]).find("venv"), std::string::npos);
+}
+#endif
 
 TEST_F(InterpreterTest, FallbackTakesTheFirstInItsOrder) {
     const struct {

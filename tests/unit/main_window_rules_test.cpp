@@ -9,7 +9,7 @@
 
 #include "app/cpu_meter.h"
 #include "app/hotkey_poll.h"
-#include "app/package_filter.h"
+#include "pyenv/package_filter.h"
 #include "app/page_layout.h"
 #include "resources/resource.h"
 

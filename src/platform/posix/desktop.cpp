@@ -41,4 +41,12 @@ bool OpenWithTextHandler(const char* path) {
     return StartDetached("xdg-open " + Quoted(path)) || StartDetached(opener + " " + Quoted(path));
 }
 
+bool RunInVisibleConsole(const std::vector<std::string>& argv) {
+    // A terminal window that runs the command and waits for Enter before it closes.
+    std::string command = "x-terminal-emulator -e /bin/sh -c "
+                          "'\"$@\"; echo; printf \"Press Enter to close \"; read answer' sh";
+    for (const std::string& arg : argv) command += " " + Quoted(arg.c_str());
+    return StartDetached(command);
+}
+
 }  // namespace plat

@@ -75,3 +75,14 @@ void ShellProgram(bool /*powershell*/, char* out, size_t cap) {
 }
 
 }  // namespace plat
+
+namespace plat {
+
+// The machine-wide environment lives in files only an administrator edits
+// (/etc/environment, profile scripts); the program does not write them.
+MachineEnvironment SetMachineEnvironment(const char*, const char*, uint32_t* error) {
+    *error = 0;
+    return MachineEnvironment::NotAvailable;
+}
+
+}  // namespace plat

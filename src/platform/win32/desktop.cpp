@@ -27,3 +27,25 @@ bool OpenWithTextHandler(const char* path) {
 }
 
 }  // namespace plat
+
+namespace plat {
+
+bool RunInVisibleConsole(const std::vector<std::string>& argv) {
+    // cmd /c ""prog" "arg" ... & pause": the window stays until a key is pressed.
+    std::string line = "cmd.exe /c \"";
+    for (const std::string& arg : argv) line += "\"" + arg + "\" ";
+    line += "& pause\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    std::vector<char> buffer(line.begin(), line.end());
+    buffer.push_back(0);
+    if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr,
+                        &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+}  // namespace plat

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 namespace plat {
 
@@ -80,6 +81,31 @@ namespace plat {
 
 void ShellProgram(bool powershell, char* out, size_t cap) {
     snprintf(out, cap, "%s", powershell ? "powershell.exe" : "cmd.exe");
+}
+
+}  // namespace plat
+
+namespace plat {
+
+MachineEnvironment SetMachineEnvironment(const char* name, const char* value, uint32_t* error) {
+    HKEY key;
+    LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager\\Environment",
+                                0, KEY_ALL_ACCESS, &key);
+    if (status != ERROR_SUCCESS) {
+        *error = static_cast<uint32_t>(status);
+        return MachineEnvironment::Failed;
+    }
+    status = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                            static_cast<DWORD>(strlen(value) + 1));
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS) {
+        *error = static_cast<uint32_t>(status);
+        return MachineEnvironment::Failed;
+    }
+    DWORD_PTR answer;
+    SendMessageTimeoutA(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>("Environment"),
+                        SMTO_ABORTIFHUNG, 100, &answer);
+    return MachineEnvironment::Written;
 }
 
 }  // namespace plat

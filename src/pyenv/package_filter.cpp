@@ -1,4 +1,4 @@
-#include "app/package_filter.h"
+#include "pyenv/package_filter.h"
 
 #include <stdio.h>
 #include <string.h>
