@@ -293,8 +293,6 @@ def test_a_github_import_unpacks_the_master_folder_and_review_fetches_the_readme
     assert (github / "other-master" / "other_git.txt").read_text() == s.root + "me/other"
     assert len(s.requests("me/other/archive/master.zip")) == archives == 0
 
-    # The Scripts page shows the import when it is shown next.
-    (base / "Scripts" / "Github").mkdir(exist_ok=True)
     corvane.ui("select-tab", SCRIPTS_TAB)
     screenshot("online-github-import")
 
