@@ -43,6 +43,7 @@ std::string Describe(EXCEPTION_POINTERS* info) {
     return DescribeCrash(facts);
 }
 
+#ifdef CORVANE_POSIX_BACKEND  // the text dump's stack; Windows writes a minidump
 // "module+0xoffset" of a code address, for a reader with the symbols at hand.
 std::string CodeAddress(uint64_t address) {
     char module[MAX_PATH] = "?";
@@ -101,6 +102,8 @@ std::string StackAtFault(const EXCEPTION_POINTERS* info) {
     return text;
 }
 
+#endif
+
 // One crash is reported, even when a second thread faults meanwhile.
 LONG g_reporting;
 DWORD g_reportingThread;
@@ -123,16 +126,21 @@ void Report(const std::string& description, EXCEPTION_POINTERS* info) {
     plat::WriteCrashDump(kDumpFile, description.c_str(), info);
 }
 
+#ifdef CORVANE_POSIX_BACKEND
 // Writes the dump again with the stack: the walk reads memory a fault may have spoilt.
 void AddStack(const std::string& description, EXCEPTION_POINTERS* info, const std::string& stack) {
     std::string dumpText = description + "\nStack at the fault:\n" + stack;
     plat::WriteCrashDump(kDumpFile, dumpText.c_str(), info);
 }
 
+#endif
+
 LONG WINAPI CrashFilter(EXCEPTION_POINTERS* info) noexcept {
     std::string description = Describe(info);
     Report(description, info);
+#ifdef CORVANE_POSIX_BACKEND  // a minidump holds every thread's stack already
     AddStack(description, info, StackAtFault(info));
+#endif
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
@@ -148,7 +156,9 @@ void OnTerminate() noexcept {
         }
     }
     Report(description + "\n", nullptr);
+#ifdef CORVANE_POSIX_BACKEND
     AddStack(description + "\n", nullptr, "  (std::terminate: see the handler's backtrace)\n");
+#endif
     TerminateProcess(GetCurrentProcess(), 3);
 }
 
