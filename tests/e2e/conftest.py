@@ -101,11 +101,19 @@ def descendants(pid, matches):
     return [p for p, (_, args) in table.items() if p != pid and matches(args) and below(p)]
 
 
-# What Corvane may ask by itself right after a start, and the answer that
-# leaves the machine as it is: a first run offers PyTorch as soon as the window
-# shows; without an interpreter (always under Wine) the Installers dialog opens
-# about a second after the start.
+# What Corvane asks by itself right after a start, and the answer that leaves
+# the machine as it is. Both questions are certain, so the tests wait for them
+# rather than for a while: a first run with an interpreter (the Linux build)
+# offers PyTorch once the window shows; without an interpreter (always under
+# Wine) the Installers dialog opens a second after the start.
 STARTUP_QUESTIONS = {"Install Torch?": 7, "Installers": 2}  # IDNO, "Do Not Install"
+STARTUP_QUESTION_WAIT = 30  # seconds: a loaded machine may take long to show one
+
+
+def expected_startup_questions(build, first_run):
+    if build.name != "linux":
+        return {"Installers"}
+    return {"Install Torch?"} if first_run else set()
 
 
 class Corvane:
@@ -116,14 +124,13 @@ class Corvane:
         self.base = Path(base)
         first_run = not (self.base / "settings.txt").exists()
         self.log = open(self.base.parent / f"{self.base.name}-stdout.txt", "w")
-        started = time.time()
         self.process = subprocess.Popen(build.program, cwd=self.base, stdout=self.log,
                                         stderr=subprocess.STDOUT, start_new_session=True)
         self.ui("wait", "30000", "window", timeout=40)
         # The main window exists before its set-up ends; the set-up's last log line marks the end.
         self.ui("wait", "30000", "text", 4, 1154, "contains", "showwintm", timeout=40)
         if answer_startup:
-            self.answer_startup_questions(started, first_run)
+            self.answer_startup_questions(first_run)
 
     def startup_dialogs(self):
         """Titles of the start-up questions on show."""
@@ -134,16 +141,17 @@ class Corvane:
                 titles.append(fields[3])
         return titles
 
-    def answer_startup_questions(self, started, first_run):
-        # Under Wine there is no interpreter, so the Installers dialog comes; the
-        # Torch question follows the set-up's last line at once, when it comes.
-        deadline = max(started + 3.0, time.time() + 0.3) if self.build.name != "linux" else \
-            time.time() + (0.5 if first_run else 0)
+    def answer_startup_questions(self, first_run):
+        expected = expected_startup_questions(self.build, first_run)
+        deadline = time.time() + STARTUP_QUESTION_WAIT
         while True:
             for title in self.startup_dialogs():
                 self.ui("click", f"dialog:{title}", STARTUP_QUESTIONS[title], 0)
-            if time.time() >= deadline:
+                expected.discard(title)
+            if not expected:
                 return
+            if time.time() > deadline:
+                raise AssertionError(f"the start-up question {sorted(expected)} never came")
             time.sleep(0.1)
 
     def ui(self, *args, check=True, timeout=30):
@@ -179,6 +187,9 @@ class Corvane:
         if self.process.poll() is None:
             os.killpg(self.process.pid, 9)
             self.process.wait(timeout=10)
+        # Under Wine the windows of a killed program go a moment later: the next
+        # test's driver must not find them.
+        self.ui("wait", 15000, "no-window", check=False, timeout=30)
         self.log.close()
 
 

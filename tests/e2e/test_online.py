@@ -13,7 +13,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import OUT, ROOT, STARTUP_QUESTIONS
+from conftest import OUT, ROOT
 from resource_ids import TAB_MAIN as MAIN, TAB_NOTHING as NOTHING, TAB_SCRIPTS as SCRIPTS_TAB, \
     TAB_SETTINGS as SETTINGS, TAB_SYSTEM as SYSTEM, read_ids
 
@@ -90,24 +90,6 @@ def service(tmp_path):
     yield start
     for s in started:
         s.stop()
-
-
-@pytest.fixture
-def start_corvane(start_corvane):
-    """Starts Corvane and answers a first run's Torch question, however late it comes."""
-    def start(base=None):
-        first_run = base is None or not (Path(base) / "settings.txt").exists()
-        corvane = start_corvane(base)
-        deadline = time.time() + (5 if first_run else 0)
-        while time.time() < deadline:
-            titles = corvane.startup_dialogs()
-            for title in titles:
-                corvane.ui("click", f"dialog:{title}", STARTUP_QUESTIONS[title], 0)
-            if "Install Torch?" in titles:
-                break
-            time.sleep(0.1)
-        return corvane
-    return start
 
 
 def point_at(base, root, raw=None):
