@@ -16,6 +16,7 @@
 #include "catalogue/github_import.h"
 #include "catalogue/scripts_page.h"
 #include "catalogue/website.h"
+#include "editor/editor.h"
 #include "exec/capture_threads.h"
 #include "exec/panes.h"
 #include "exec/run_command.h"
@@ -101,7 +102,10 @@ INT_PTR HandleMainCommand(HWND, int id, int, HWND source) {
             return TRUE;
         case IDC_CLOSE_BUTTON:  // a tab's "x" or the close-all "X"
             for (int i = kFixedTabCount; i < kTabRecordCount; i++)
-                if (g_tabs[i].page && g_tabs[i].closeButton == source) return CloseScriptTab(i), TRUE;
+                if (g_tabs[i].page && g_tabs[i].closeButton == source) {
+                    if (EditorAllowsClose(g_tabs[i].page)) CloseScriptTab(i);
+                    return TRUE;
+                }
             if (source && GetDlgCtrlID(source) == IDC_CLOSE_BUTTON) CloseAllScriptTabs();
             return TRUE;
         case IDM_SHELL_TAB:
