@@ -160,6 +160,15 @@
    the other version and option lists) make their static line and list view at
    run time. */
 #define IDD_PYTHON_VERSION 171
+
+/* The Login dialog */
+#define IDD_LOGIN 117
+#define IDC_LOGIN_EMAIL 1039
+#define IDC_LOGIN_PASSWORD 1040
+#define IDC_LOGIN_BUTTON 5014
+#define IDC_REGISTER 5015
+
+
 #define IDC_CHOICE_TEXT 1701
 #define IDC_CHOICE_LIST 1702
 /* Tab indexes of the main window's tab strip: records 0 to 4 are the fixed
@@ -195,6 +204,7 @@
 #define IDM_WEBSITE_RUN 5037
 #define IDM_WEBSITE_GOTO_FOLDER 5038
 #define IDM_WEBSITE_FORUM 5039
+#define IDM_WEBSITE_ACCOUNT 5040
 #define IDM_LOGS 5043
 #define IDM_GOTO_FOLDER 5044
 #define IDM_OPEN_SCRIPT_FOLDER 5045
@@ -204,6 +214,8 @@
 #define IDM_DEBUG 1088
 #define IDM_CLEAR 1105
 #define IDM_CLOSE_ALL 1155
+/* Test builds only: crash on purpose (the command's code says how) */
+#define IDM_TEST_CRASH 9100
 
 /* The pop-up menus, by index */
 #define POPUP_EMPTY_AREA 0
@@ -213,7 +225,9 @@
 #define POPUP_PACKAGE 4
 #define POPUP_PACKAGE_VIEW 5
 #define POPUP_CLOSE_ALL 6
-#define POPUP_COUNT 7
+#define POPUP_WEBSITE_ROW 7
+#define POPUP_WEBSITE_EMPTY 8
+#define POPUP_COUNT 9
 
 /* Private window messages */
 #define CVM_PAGE_SETUP (WM_USER + 2)        /* posted once to each fixed page */

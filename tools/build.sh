@@ -25,18 +25,21 @@ build_fuzz() {
     clang++ "${flags[@]}" tests/fuzz/run_history_fuzz.cpp src/exec/run_history.cpp -o "$dir/run_history_fuzz"
     clang++ "${flags[@]}" tests/fuzz/shell_history_fuzz.cpp src/catalogue/shell_history.cpp \
         src/platform/posix/*.cpp src/platform/compose_path.cpp src/platform/command_line.cpp -lpthread -lrt \
-        -o "$dir/shell_history_fuzz"
+        -lcurl -lcrypto -o "$dir/shell_history_fuzz"
+    clang++ "${flags[@]}" tests/fuzz/unzip_fuzz.cpp src/catalogue/unzip.cpp \
+        src/platform/posix/*.cpp src/platform/compose_path.cpp src/platform/command_line.cpp \
+        -lpthread -lrt -lcurl -lcrypto -lz -o "$dir/unzip_fuzz"
 }
 
 for build in "${builds[@]}"; do
     args=()
     case $build in
         linux)   args=(-DCMAKE_TOOLCHAIN_FILE=cmake/winelib.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo
-                       -DCORVANE_DIST_DIR="$out/dist/linux") ;;
+                       -DCORVANE_DIST_DIR="$out/dist/linux" -DCORVANE_TEST_HOOKS=ON) ;;
         win-x64) args=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo
-                       -DCORVANE_DIST_DIR="$out/dist/windows-x64") ;;
+                       -DCORVANE_DIST_DIR="$out/dist/windows-x64" -DCORVANE_TEST_HOOKS=ON) ;;
         win-x86) args=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo
-                       -DCORVANE_DIST_DIR="$out/dist/windows-x86") ;;
+                       -DCORVANE_DIST_DIR="$out/dist/windows-x86" -DCORVANE_TEST_HOOKS=ON) ;;
         unit)    args=(-DCMAKE_BUILD_TYPE=Debug) ;;
         asan)    args=(-DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=address) ;;
         tsan)    args=(-DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=thread) ;;
@@ -44,6 +47,11 @@ for build in "${builds[@]}"; do
         *) echo "build.sh: unknown build '$build'" >&2; exit 2 ;;
     esac
     echo "== build $build"
+    # The program folders under dist/ are test builds: they carry the test hooks.
+    if [ -f "$out/build/$build/CMakeCache.txt" ] && [[ " ${args[*]} " == *" -DCORVANE_TEST_HOOKS=ON "* ]] &&
+        ! grep -q '^CORVANE_TEST_HOOKS:BOOL=ON' "$out/build/$build/CMakeCache.txt"; then
+        rm -f "$out/build/$build/build.ninja"
+    fi
     [ -f "$out/build/$build/build.ninja" ] || cmake -S . -B "$out/build/$build" -G Ninja "${args[@]}" >/dev/null
     cmake --build "$out/build/$build"
 done

@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 packages=(
     cmake ninja-build ccache g++ python3 python3-pytest python3-tk
     wine64 wine64-tools libwine-dev xvfb xauth imagemagick xdotool x11-utils xterm file
-    nlohmann-json3-dev libpugixml-dev googletest libcurl4-openssl-dev dpkg-dev
+    nlohmann-json3-dev libpugixml-dev googletest libcurl4-openssl-dev libssl-dev zlib1g-dev openssl dpkg-dev
     g++-mingw-w64-x86-64-posix  # the editor control's DLL, for the Linux program too
 )
 if [ "${1:-}" != "--linux-only" ]; then

@@ -17,13 +17,21 @@ run() {  # run LABEL COMMAND...: runs one suite, remembering a failure
 }
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1
+# The transfer tests reach the stand-in web service here; the Windows test
+# programs under Wine cannot start it themselves.
+service_data=$(mktemp -d)
+python3 tools/webservice.py "$service_data" >"$service_data/address" &
+service_pid=$!
+trap 'kill $service_pid 2>/dev/null; rm -rf "$service_data"' EXIT
+for _ in $(seq 50); do grep -q listening "$service_data/address" && break; sleep 0.1; done
+export CORVANE_TEST_SERVICE=$(sed -n 's/^listening on //p' "$service_data/address")
 for build in unit asan tsan win-x64 win-x86; do
     run "ctest $build" ctest --test-dir "${CORVANE_OUT:-$here}/build/$build" --output-on-failure
 done
 # The file readers under libFuzzer and AddressSanitizer, 30 seconds each,
 # starting from the corpus a previous run left behind.
 run "build fuzz" tools/build.sh fuzz
-for target in run_history shell_history; do
+for target in run_history shell_history unzip; do
     corpus="${CORVANE_OUT:-$here}/build/fuzz/corpus-$target"
     mkdir -p "$corpus"
     run "fuzz $target" "${CORVANE_OUT:-$here}/build/fuzz/${target}_fuzz" -max_total_time=30 -max_len=20000 \

@@ -18,6 +18,7 @@
 #include "catalogue/website.h"
 #include "editor/editor.h"
 #include "exec/capture_threads.h"
+#include "exec/crash_report.h"
 #include "exec/panes.h"
 #include "exec/run_command.h"
 #include "exec/run_history_list.h"
@@ -91,9 +92,14 @@ static void ImportRepository(HWND page) {
     ImportGithubRepository(address);
 }
 
-INT_PTR HandleMainCommand(HWND, int id, int, HWND source) {
+INT_PTR HandleMainCommand(HWND, int id, int code, HWND source) {
     if (HandleScriptCommand(id)) return TRUE;
     switch (id) {
+#ifdef CORVANE_TEST_HOOKS
+        case IDM_TEST_CRASH:
+            TriggerTestCrash(code);
+            return TRUE;
+#endif
         case IDM_SERVE_SYSEXEC:  // the listener has requests waiting
             ServeSysexecRequests();
             return TRUE;

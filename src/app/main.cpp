@@ -23,6 +23,7 @@
 #include "platform/platform.h"
 #include "pyenv/interpreter.h"
 #include "pyenv/inventory.h"
+#include "online/service.h"
 #include "pyenv/package_manager.h"
 #include "resources/resource.h"
 
@@ -75,6 +76,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     // on a first start in an empty folder.
     plat::ComposePath(g_settingsFolder, sizeof g_settingsFolder, g_baseFolder, "settings");
     plat::MakeFolder(g_settingsFolder);
+    WebService(g_settingsFolder);  // read now: a crash report is no time to read files
     char historyPath[kFolderCapacity];
     plat::ComposePath(historyPath, sizeof historyPath, g_baseFolder, "settings/shellcommands.txt");
     if (!LoadShellHistory(TheShellHistory(), historyPath)) return 0;

@@ -33,6 +33,8 @@ const MenuTable kMenus[POPUP_COUNT] = {
       {"Open Folder", IDM_PACKAGE_FOLDER}}},
     {{{"View", IDM_PACKAGE_FOLDER}}},
     {{{"Close All", IDM_CLOSE_ALL}}},
+    {{{"Run", IDM_WEBSITE_RUN}, {"Goto Folder", IDM_WEBSITE_GOTO_FOLDER}, {"Goto Forum", IDM_WEBSITE_FORUM}}},
+    {{{"Open Folder", IDM_WEBSITE_GOTO_FOLDER}, {"Goto Account", IDM_WEBSITE_ACCOUNT}}},
 };
 
 HMENU g_menus[POPUP_COUNT];

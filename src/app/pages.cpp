@@ -64,12 +64,14 @@ static LRESULT CALLBACK RefreshButtonProc(HWND button, UINT message, WPARAM wPar
 }
 
 static void SetUpMainPage(HWND page) {
+    SetLoginReplyHandler(RefreshWebsiteList);
     if (g_settings.userName[0] == 0 || strcmp(g_settings.userName, "guest") == 0) {
         SetDlgItemTextA(page, IDC_WELCOME,
                         "Welcome Guest.  Click Logon in the bottom right to access your apps from the website");
         RefreshWebsiteList();
     } else {
         RequestLogin();
+        TimingMark("Login");
     }
     TimingMark("tab0L");
 }

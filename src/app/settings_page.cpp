@@ -132,7 +132,7 @@ bool HandleSettingsPageCommand(HWND page, int id, int code) {
         case IDC_CMD: OpenShell(false); return true;
         case IDC_POWERSHELL: OpenShell(true); return true;
         case IDC_INSTALL_ONE_LIB: StartInstallOneLib(); return true;
-        case IDC_CHECK_UPDATES: CheckForUpdates(); return true;
+        case IDC_CHECK_UPDATES: CheckForUpdates(GetDlgItem(page, IDC_CHECK_UPDATES)); return true;
         case IDC_CHOOSE_CUDA: ShowCudaChooser(g_mainWindow); return true;
         case IDC_INSTALL_CUDA: StartCudaInstall(); return true;
         case IDC_MAIN_INSTALL:

@@ -556,10 +556,14 @@ void RefreshScriptLists() {
     ShowCount(count, count);
 }
 
+bool g_scriptsChanged;
+
 void OnScriptsPageShown() {
     char folder[kFolderCapacity] = "";
     plat::GetCurrentFolder(folder, sizeof folder);
-    if (strcmp(folder, g_state.lastRefreshFolder) != 0) RefreshScriptLists();
+    if (strcmp(folder, g_state.lastRefreshFolder) == 0 && !g_scriptsChanged) return;
+    g_scriptsChanged = false;
+    RefreshScriptLists();
 }
 
 bool HandleScriptsPageNotify(const NMHDR* header, LRESULT* result) {

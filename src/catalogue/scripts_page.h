@@ -7,8 +7,10 @@
 
 // Rebuilds every view from the open folder (creating the views the first time).
 void RefreshScriptLists();
-// Refreshes when the open folder moved since the last refresh.
+// Refreshes when the open folder moved since the last refresh, or when the
+// scripts changed (g_scriptsChanged, set by imports).
 void OnScriptsPageShown();
+extern bool g_scriptsChanged;
 // Notifications from the page's list views; true when handled.
 bool HandleScriptsPageNotify(const NMHDR* header, LRESULT* result);
 // The page's own controls (search box and check boxes); true when handled.

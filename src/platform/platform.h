@@ -217,6 +217,52 @@ int ListLoadedDrivers(int capacity, std::vector<std::string>* names);
 // True when the named device (a Win32 device path such as \\.\name) opens.
 bool DeviceOpens(const char* devicePath);
 
+// --- HTTP transfers ---------------------------------------------------------------
+// Where a transfer failed: opening the session (the agent), opening the address
+// (name lookup, connection, certificate, an HTTP error status), or reading the
+// body (a broken or short body, or the receiver refused it).
+enum class HttpStage { None, Session, Open, Read };
+struct HttpFailure {
+    HttpStage stage = HttpStage::None;
+    uint32_t code = 0;   // the OS or library error number, the HTTP status for an error status
+    char text[512] = ""; // the reason in words
+};
+// Receives the body piece by piece; false stops the transfer (a Read failure).
+using HttpBodySink = bool (*)(const char* data, size_t len, void* context);
+
+struct HttpSessionHandle;  // an open session (an internet handle)
+// Opens a session with user agent agent: direct, or through the system's
+// configured proxy when systemProxy is set. Null on failure.
+HttpSessionHandle* OpenHttpSession(const char* agent, bool systemProxy, HttpFailure* failure);
+void CloseHttpSession(HttpSessionHandle* session);
+// GETs url, following redirects. HTTPS certificates are always verified. An
+// error status (400 or above) fails at the Open stage with nothing delivered;
+// a body shorter than its announced length fails at the Read stage.
+bool HttpGet(HttpSessionHandle* session, const char* url, HttpBodySink sink, void* context, HttpFailure* failure);
+// POSTs a form body (application/x-www-form-urlencoded) and discards the reply.
+bool HttpPostForm(HttpSessionHandle* session, const char* url, const char* body, HttpFailure* failure);
+
+// --- crash dumps ----------------------------------------------------------------------
+// Writes the dump of a crash to path (created anew): a minidump of the process
+// on Windows (exceptionPointers is the EXCEPTION_POINTERS of the fault, or
+// null), elsewhere text followed by a backtrace of the handler's own thread.
+// False when nothing could be written.
+bool WriteCrashDump(const char* path, const char* description, void* exceptionPointers);
+
+// --- digests ------------------------------------------------------------------------
+// The MD5 digest (RFC 1321) of data through the host's crypto library.
+bool Md5Digest(const void* data, size_t len, uint8_t digest[16]);
+
+// --- files, for transfers and archives ---------------------------------------------------
+// Replaces target with source (same folder); false with the OS error set.
+bool ReplaceFileWith(const char* source, const char* target);
+// Creates path anew for binary writing: whatever stood at the name (a planted
+// link included) is removed first, and the file is created exclusively, so no
+// link is followed. Null with the OS error set on failure.
+FILE* CreateFreshFile(const char* path);
+// True when path is a symbolic link (never followed).
+bool IsSymbolicLink(const char* path);
+
 }  // namespace plat
 
 namespace plat {
