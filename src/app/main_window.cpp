@@ -375,8 +375,12 @@ static INT_PTR CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam,
             MeasurementsReady();
             return TRUE;
         case CVM_OFFER_MODULE: {
-            std::unique_ptr<char[]> module(reinterpret_cast<char*>(lParam));
-            OfferModuleInstall(module.get());
+            // No C++ object with a destructor in this procedure: under Winelib a
+            // fault in a command would meet its clean-up code before the crash
+            // filter, and the program would end without a report.
+            char* module = reinterpret_cast<char*>(lParam);
+            OfferModuleInstall(module);
+            delete[] module;
             return TRUE;
         }
         case CVM_SHOW_PACKAGE_MENU:
