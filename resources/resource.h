@@ -134,6 +134,28 @@
 #define IDC_EDITOR_HOST 1133
 #define IDC_EDITOR 1135
 
+/* The editor's keyboard shortcuts (accelerator table IDR_EDITOR_KEYS) */
+#define IDM_EDITOR_NEW 40001
+#define IDM_EDITOR_OPEN 40002
+#define IDM_EDITOR_SAVE 40003
+#define IDM_EDITOR_CUT 40006
+#define IDM_EDITOR_COPY 40007
+#define IDM_EDITOR_UNDO 40008
+#define IDM_EDITOR_REDO 40009
+#define IDM_EDITOR_PASTE 40010
+#define IDM_EDITOR_DELETE 40011
+#define IDM_EDITOR_SELECT_ALL 40012
+#define IDM_EDITOR_FIND 40013
+#define IDM_EDITOR_REPLACE 40014
+
+/* The editor's Search and Search and Replace dialog */
+#define IDD_SEARCH 1136
+#define IDC_SEARCH_ACTION 1137
+#define IDC_SEARCH_REPLACEMENT 1138
+#define IDC_SEARCH_FIND 1139
+#define IDC_SEARCH_REPLACEMENT_LABEL 1140
+#define IDC_SEARCH_FIND_LABEL 1141
+
 /* The list dialog: a title, OK and Cancel; the Python version list (and later
    the other version and option lists) make their static line and list view at
    run time. */

@@ -10,9 +10,10 @@ packages=(
     cmake ninja-build ccache g++ python3 python3-pytest python3-tk
     wine64 wine64-tools libwine-dev xvfb xauth imagemagick xdotool x11-utils xterm file
     nlohmann-json3-dev libpugixml-dev googletest libcurl4-openssl-dev libssl-dev zlib1g-dev openssl dpkg-dev
+    g++-mingw-w64-x86-64-posix  # the editor control's DLL, for the Linux program too
 )
 if [ "${1:-}" != "--linux-only" ]; then
-    packages+=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev wine32:i386
+    packages+=(g++-mingw-w64-i686-posix libz-mingw-w64-dev wine32:i386
                clang libclang-rt-14-dev)
 fi
 
@@ -64,3 +65,5 @@ fetch_source() {  # fetch_source PACKAGE MARKER-PATH
 if [ "${1:-}" != "--linux-only" ]; then
     fetch_source pugixml pugixml/src/pugixml.cpp
 fi
+# Scintilla and Lexilla for the editor control: every GUI build ships one PE SciLexer.DLL.
+fetch_source scite scite/scintilla/include/Scintilla.h

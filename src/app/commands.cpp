@@ -16,6 +16,7 @@
 #include "catalogue/github_import.h"
 #include "catalogue/scripts_page.h"
 #include "catalogue/website.h"
+#include "editor/editor.h"
 #include "exec/capture_threads.h"
 #include "exec/crash_report.h"
 #include "exec/panes.h"
@@ -106,7 +107,10 @@ INT_PTR HandleMainCommand(HWND, int id, int code, HWND source) {
             CloseAllScriptTabs();
             return TRUE;
         case IDC_CLOSE_BUTTON:  // a tab's "x" or the close-all "X"
-            if (int tab = g_tabs.FindByCloseButton(source); tab >= 0) return CloseScriptTab(tab), TRUE;
+            if (int tab = g_tabs.FindByCloseButton(source); tab >= 0) {
+                if (EditorAllowsClose(g_tabs[tab].page)) CloseScriptTab(tab);
+                return TRUE;
+            }
             if (source && GetDlgCtrlID(source) == IDC_CLOSE_BUTTON) CloseAllScriptTabs();
             return TRUE;
         case IDM_SHELL_TAB:

@@ -16,6 +16,7 @@
 #include "base/perf_clock.h"
 #include "base/tab_table.h"
 #include "base/ui_thread.h"
+#include "editor/editor.h"
 #include "exec/panes.h"
 #include "exec/runner.h"
 #include "installers/installers.h"
@@ -134,7 +135,14 @@ void CloseScriptTab(int index) {
     if (EndTabRun(index)) RemoveTab(index);
 }
 
+bool EditorsAllowClose() {
+    for (int i = kFixedTabCount; i < kTabRecordCount; i++)
+        if (g_tabs[i].page && !EditorAllowsClose(g_tabs[i].page)) return false;
+    return true;
+}
+
 void CloseAllScriptTabs() {
+    if (!EditorsAllowClose()) return;
     for (int i = kTabRecordCount - 1; i >= kFixedTabCount; i--)
         if (g_tabs[i].page) CloseScriptTab(i);
     if (g_closeAllButton) ShowWindow(g_closeAllButton, SW_HIDE);
@@ -152,8 +160,14 @@ static RECT PageRect() {
 // Gives the keyboard focus to the control a page starts in.
 static void FocusPage(int index) {
     static const int kFocus[kFixedTabCount] = {IDC_WEB_SEARCH, IDC_SEARCH_TEXT, IDC_REPO_ADDRESS, IDC_PACKAGE_SEARCH, 0};
-    int focus = index < kFixedTabCount ? kFocus[index] : IDC_OUTPUT;
-    if (focus) SetFocus(GetDlgItem(g_tabs[index].page, focus));
+    HWND page = g_tabs[index].page;
+    if (index >= kFixedTabCount) {  // a script tab: its editor, else its output pane
+        HWND editorHost = GetDlgItem(page, IDC_EDITOR_HOST);
+        HWND editor = editorHost ? GetDlgItem(editorHost, IDC_EDITOR) : nullptr;
+        SetFocus(editor ? editor : GetDlgItem(page, IDC_OUTPUT));
+        return;
+    }
+    if (kFocus[index]) SetFocus(GetDlgItem(page, kFocus[index]));
 }
 
 bool SelectTab(int index) {
@@ -387,6 +401,7 @@ static INT_PTR CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam,
             OfferTorchInstall();
             return TRUE;
         case WM_CLOSE: {
+            if (!EditorsAllowClose()) return TRUE;  // the user kept an unsaved script open
             SaveWindowPlacement();
             SaveSettings();
             TimerCost cost = TimerCostSoFar();
@@ -400,7 +415,21 @@ static INT_PTR CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam,
     return FALSE;
 }
 
+// The editors' unsaved mark on their tabs, and the caret position in the status strip.
+static void ShowEditorModified(HWND page, bool modified) {
+    for (int i = kFixedTabCount; i < kTabRecordCount; i++) {
+        if (g_tabs[i].page != page) continue;
+        g_tabs[i].unsaved = modified;
+        InvalidateRect(g_tabStrip, nullptr, TRUE);
+        UpdateWindow(g_tabStrip);
+        return;
+    }
+}
+
+static void ShowEditorCaret(const char* position) { SetDlgItemTextA(g_mainWindow, IDC_STATUS_RIGHT, position); }
+
 HWND CreateMainWindow() {
+    SetEditorObserver({ShowEditorModified, ShowEditorCaret});
     HWND window = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, MainWindowProc, 0);
     if (!window) return nullptr;
     ShowWindow(window, SW_SHOW);

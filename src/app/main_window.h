@@ -16,7 +16,9 @@ bool SelectTab(int index);
 void RemoveTab(int index);
 // Ends a script tab's run and removes the tab.
 void CloseScriptTab(int index);
-// Closes every script tab, the last first.
+// Asks about every editor with unsaved changes; false when the user cancelled.
+bool EditorsAllowClose();
+// Closes every script tab, the last first, once the editors allow it.
 void CloseAllScriptTabs();
 
 // Saves the main window's normal-position rectangle into the settings record.

@@ -20,6 +20,22 @@
 #include "pyenv/interpreter.h"
 #include "resources/resource.h"
 
+// The tab's editor, when the Editor option is on: the script shows in it and
+// does not run until it is restarted.
+static void OpenTabEditor(int index) {
+    TabRecord& tab = g_tabs[index];
+    EditorLook look = {g_settings.editorFont, g_settings.editorFontSize, g_settings.editorTabWidth,
+                       g_settings.editorUseTabs, g_settings.editorLineShrink};
+    char callTips[kFolderCapacity + 32];
+    plat::ComposePath(callTips, sizeof callTips, g_baseFolder, "settings/pyautocomplete.xml");
+    int editor = CreateEditor(tab.page, tab.scriptPath, look, callTips);
+    if (editor < 0) return;
+    RECT r;
+    GetClientRect(tab.page, &r);
+    tab.editorSlot = editor;
+    tab.editorHeight = r.bottom - 200 > 1 ? r.bottom - 200 : 1;
+}
+
 // What a tab shows when every run slot is taken.
 static void ShowNoFreeSlot(int tab) {
     SetDlgItemTextA(g_tabs[tab].page, IDC_OUTPUT,
@@ -77,7 +93,7 @@ int OpenScript(const char* path, bool forEditing) {
     }
     int index = g_tabs.FirstFree();
     if (index < 0 || !CreateScriptPage(index, path, FileNameOf(path))) return 0;
-    if (g_settings.editorMode && g_tabs[index].editorHeight == 0) CreateTabEditor(index);
+    if (g_settings.editorMode && g_tabs[index].editorHeight == 0) OpenTabEditor(index);
     char workFolder[kFolderCapacity * 2];
     snprintf(workFolder, sizeof workFolder, "%.*s", static_cast<int>(FileNameOf(path) - path), path);
     int slot = StartTabRun(index, g_settings.pypath, options, workFolder, forEditing);

@@ -18,6 +18,7 @@
 #include "exec/pane_input.h"
 #include "exec/panes.h"
 #include "exec/run_history_list.h"
+#include "editor/editor.h"
 #include "exec/runner.h"
 #include "online/login.h"
 #include "platform/platform.h"
@@ -42,6 +43,7 @@ static void LayoutPage(HWND page) {
         const ControlPlacement& p = placements[i];
         if (HWND control = GetDlgItem(page, p.id)) MoveWindow(control, p.x, p.y, p.width, p.height, TRUE);
     }
+    if (index >= kFixedTabCount) LayoutEditorPage(page, r.right - r.left, r.bottom - r.top);
     if (index == kTabMain) ShowWindow(GetDlgItem(page, IDC_WEB_RESULTS), SW_HIDE);
     if (index == kTabSettings) ShowWindow(GetDlgItem(page, IDC_PACKAGE_RESULTS), SW_HIDE);
 }

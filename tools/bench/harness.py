@@ -20,6 +20,11 @@ def prepare(display=":57"):
     if not PROGRAM.exists():
         raise SystemExit("build the Linux program first: tools/build.sh linux")
     if not os.environ.get("DISPLAY"):
+        # Another program's display is never borrowed: the next free number instead.
+        number = int(display[1:])
+        while Path(f"/tmp/.X11-unix/X{number}").exists() or Path(f"/tmp/.X{number}-lock").exists():
+            number += 1
+        display = f":{number}"
         subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.environ["DISPLAY"] = display

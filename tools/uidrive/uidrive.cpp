@@ -326,6 +326,7 @@ struct Target {
     int page = 0;
     std::string title;
     HWND handle = nullptr;
+    std::vector<int> children;  // "PAGE/ID/ID...": a child of a child
     std::string name;  // for messages
 };
 
@@ -335,7 +336,26 @@ Target MainTarget() {
     return target;
 }
 
+Target ParseTarget(const char* text);
+
+// "PAGE/ID..." names a window inside a page by its chain of child ids, such as
+// a script tab's editor host "5/1133".
+Target ParseTargetPath(const char* text) {
+    const char* slash = strchr(text, '/');
+    std::string head(text, slash ? static_cast<size_t>(slash - text) : strlen(text));
+    Target target = ParseTarget(head.c_str());
+    while (slash) {
+        const char* next = strchr(slash + 1, '/');
+        std::string id(slash + 1, next ? static_cast<size_t>(next - slash - 1) : strlen(slash + 1));
+        target.children.push_back(static_cast<int>(ParseNumber(id.c_str(), "ID")));
+        slash = next;
+    }
+    if (!target.children.empty()) target.name = Format("window %s", text);
+    return target;
+}
+
 Target ParseTarget(const char* text) {
+    if (strchr(text, '/') && strncmp(text, "dialog:", 7) != 0) return ParseTargetPath(text);
     Target target;
     if (!strcmp(text, "main")) return MainTarget();
     if (!strncmp(text, "dialog:", 7)) {
@@ -362,7 +382,15 @@ Target ParseTarget(const char* text) {
     return target;
 }
 
+HWND ResolveTop(const Target& target);
+
 HWND Resolve(const Target& target) {
+    HWND window = ResolveTop(target);
+    for (int id : target.children) window = window ? GetDlgItem(window, id) : nullptr;
+    return window;
+}
+
+HWND ResolveTop(const Target& target) {
     switch (target.kind) {
     case Target::kMain: return FindMain();
     case Target::kPage: {
@@ -720,6 +748,24 @@ int CmdPostCommand(const Args& args) {
     return kExitOk;
 }
 
+// A message with number arguments, such as an editor control's SCI_ ones.
+int CmdSend(const Args& args) {
+    HWND control = NeedControl(args);
+    UINT message = static_cast<UINT>(ParseNumber(args[2], "MSG"));
+    WPARAM wParam = args.size() > 3 ? static_cast<WPARAM>(ParseNumber(args[3], "WPARAM")) : 0;
+    LPARAM lParam = args.size() > 4 ? static_cast<LPARAM>(ParseNumber(args[4], "LPARAM")) : 0;
+    PrintLine({Format("%lld", static_cast<long long>(Send(control, message, wParam, lParam)))});
+    return kExitOk;
+}
+
+// Typing into a control: each byte of TEXT as a WM_CHAR, sent, so that all of
+// them have been handled, in order, when the command ends.
+int CmdType(const Args& args) {
+    HWND control = NeedControl(args);
+    for (const char* c = args[2]; *c; c++) Send(control, WM_CHAR, static_cast<unsigned char>(*c), 1);
+    return kExitOk;
+}
+
 int CmdClose(const Args& args) {
     HWND target = Need(args.empty() ? MainTarget() : ParseTarget(args[0]));
     if (!PostMessageA(target, WM_CLOSE, 0, 0))
@@ -776,18 +822,32 @@ Check TextCondition(const Args& args) {
     });
 }
 
+// A count test: OP is at-least, at-most or equals.
+std::function<bool(long long)> CountTest(const std::string& op, long long n) {
+    if (op == "at-least") return [=](long long count) { return count >= n; };
+    if (op == "at-most") return [=](long long count) { return count <= n; };
+    if (op == "equals") return [=](long long count) { return count == n; };
+    UsageError("unknown count test '%s'", op.c_str());
+}
+
 Check RowsCondition(const Args& args) {
-    std::string op = args[2];
-    long n = ParseNumber(args[3], "N");
-    std::function<bool(long)> test;
-    if (op == "at-least") test = [=](long count) { return count >= n; };
-    else if (op == "at-most") test = [=](long count) { return count <= n; };
-    else if (op == "equals") test = [=](long count) { return count == n; };
-    else UsageError("unknown count test '%s'", op.c_str());
+    auto test = CountTest(args[2], ParseNumber(args[3], "N"));
     return OnControl(args, [=](HWND list, std::string* seen) {
         int count = RowCount(list);
         *seen = Number(count);
         return test(count);
+    });
+}
+
+// The result of a message with number arguments (an editor control's SCI_ ones).
+Check ReplyCondition(const Args& args) {
+    UINT message = static_cast<UINT>(ParseNumber(args[2], "MSG"));
+    WPARAM wParam = static_cast<WPARAM>(ParseNumber(args[3], "WPARAM"));
+    auto test = CountTest(args[4], ParseNumber(args[5], "N"));
+    return OnControl(args, [=](HWND control, std::string* seen) {
+        long long reply = static_cast<long long>(Send(control, message, wParam, 0));
+        *seen = Format("%lld", reply);
+        return test(reply);
     });
 }
 
@@ -839,6 +899,8 @@ const Condition kConditions[] = {
      "The check box exists and is not checked."},
     {"tab", "N", 1, TabCondition, "The current tab is N."},
     {"rows", "PAGE ID OP N", 4, RowsCondition, "The list view's row count; OP is at-least, at-most or equals."},
+    {"reply", "PAGE ID MSG WPARAM OP N", 6, ReplyCondition,
+     "What the control answers to message MSG (LPARAM 0), compared as rows does."},
 };
 
 int CmdWait(const Args& args) {
@@ -930,6 +992,9 @@ const Command kCommands[] = {
     {"post-command", "PAGE ID [CODE [TIMES]]", 2, 4, CmdPostCommand,
      "Posts WM_COMMAND (ID, notification CODE, default 0) to PAGE, as a menu or\n"
      "accelerator would; TIMES times in a row (default 1)."},
+    {"send", "PAGE ID MSG [WPARAM [LPARAM]]", 3, 5, CmdSend,
+     "Sends the control a message with number arguments and prints its result."},
+    {"type", "PAGE ID TEXT", 3, 3, CmdType, "Sends each byte of TEXT to the control as WM_CHAR (\\n is not special)."},
     {"close", "[PAGE]", 0, 1, CmdClose, "Posts WM_CLOSE to PAGE (default: the main window)."},
     {"wait", "TIMEOUT_MS CONDITION...", 2, -1, CmdWait,
      "Checks CONDITION every 20 ms until it holds, then prints what it saw; exit 1\n"
@@ -954,6 +1019,8 @@ const char kUsageHead[] =
     "                (its text is control 65535, its buttons IDOK 1, IDCANCEL 2,\n"
     "                IDYES 6, IDNO 7)\n"
     "  hwnd:HEX      a window by handle, as printed by 'windows'\n"
+    "  PAGE/ID...    a window inside one of these by its chain of child ids,\n"
+    "                e.g. 5/1133 for the editor host of script tab 5\n"
     "A page itself is a control of the main window: 'visible main 20001'.\n"
     "The program's ids and tab indexes are named in resources/resource.h.\n"
     "IDs and numbers may be decimal or 0x-hex. In printed texts CR, LF and TAB\n"

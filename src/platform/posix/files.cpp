@@ -45,7 +45,12 @@ static bool WriteAll(int fd, const char* data, size_t len) {
 bool WriteFileReplacing(const char* path, const char* data, size_t len, bool /*text*/) {
     char temp[4096];
     if (snprintf(temp, sizeof temp, "%s.new", path) >= static_cast<int>(sizeof temp)) return false;
-    int fd = open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A leftover of an earlier try, or a link planted under the new file's name,
+    // goes first (unlink never follows a link); O_EXCL then refuses to follow
+    // one planted again in between.
+    struct stat old;
+    if (lstat(temp, &old) == 0 && !S_ISDIR(old.st_mode)) unlink(temp);
+    int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     bool ok = WriteAll(fd, data, len) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;

@@ -43,7 +43,10 @@ static bool WriteAll(HANDLE file, const char* data, size_t len) {
 bool WriteFileReplacing(const char* path, const char* data, size_t len, bool text) {
     char temp[MAX_PATH + 8];
     if (snprintf(temp, sizeof temp, "%s.new", path) >= static_cast<int>(sizeof temp)) return false;
-    HANDLE file = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A leftover of an earlier try, or a link planted under the new file's name,
+    // goes first; CREATE_NEW then refuses anything planted again in between.
+    DeleteFileA(temp);
+    HANDLE file = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     bool ok = true;
     if (text) {  // text mode: every "\n" goes to disk as "\r\n"
