@@ -83,7 +83,12 @@ static int StartTabRun(int index, const char* program, const char* options, cons
 int OpenScript(const char* path, bool forEditing) {
     if (g_interpreterReady != 1) {
         CheckInterpreterVersion();
-        if (g_interpreterReady != 1) ShowInstallersDialog(g_mainWindow);
+        if (g_interpreterReady != 1) {
+            // Offered here and now; the check just made must not have the timer
+            // offer it again on top of this dialog.
+            g_interpreterMissing = 0;
+            ShowInstallersDialog(g_mainWindow);
+        }
     }
     char options[2 * kFolderCapacity + 64];
     ChooseRunOptions(path, g_libsFolder, options, sizeof options);

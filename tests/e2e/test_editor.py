@@ -94,6 +94,10 @@ def open_in_editor(corvane, name):
     tabs_before = len(corvane.ui("tabs").splitlines())
     corvane.ui("select-row", scripts, ID["IDC_SCRIPT_LIST"], row)
     corvane.ui("post-command", "main", ID["IDM_EDIT_SCRIPT"])
+    if corvane.build.name != "linux":
+        # Wine has no interpreter: opening a script offers the installers first.
+        corvane.ui("wait", 10000, "page", "dialog:Installers")
+        corvane.ui("click", "dialog:Installers", IDCANCEL, 0)  # "Do Not Install"
     corvane.ui("wait", 10000, "page", f"{tabs_before}/{ID['IDC_EDITOR_HOST']}")
     return Editor(corvane, tabs_before)
 
