@@ -24,10 +24,10 @@ build_fuzz() {
     mkdir -p "$dir"
     clang++ "${flags[@]}" tests/fuzz/run_history_fuzz.cpp src/exec/run_history.cpp -o "$dir/run_history_fuzz"
     clang++ "${flags[@]}" tests/fuzz/shell_history_fuzz.cpp src/catalogue/shell_history.cpp \
-        src/platform/posix/*.cpp src/platform/compose_path.cpp src/platform/command_line.cpp -lpthread -lrt \
+        src/platform/posix/*.cpp src/platform/compose_path.cpp src/platform/list_folder.cpp src/platform/command_line.cpp -lpthread -lrt \
         -lcurl -lcrypto -o "$dir/shell_history_fuzz"
     clang++ "${flags[@]}" tests/fuzz/unzip_fuzz.cpp src/catalogue/unzip.cpp \
-        src/platform/posix/*.cpp src/platform/compose_path.cpp src/platform/command_line.cpp \
+        src/platform/posix/*.cpp src/platform/compose_path.cpp src/platform/list_folder.cpp src/platform/command_line.cpp \
         -lpthread -lrt -lcurl -lcrypto -lz -o "$dir/unzip_fuzz"
 }
 
@@ -47,11 +47,11 @@ for build in "${builds[@]}"; do
         *) echo "build.sh: unknown build '$build'" >&2; exit 2 ;;
     esac
     echo "== build $build"
-    # The program folders under dist/ are test builds: they carry the test hooks.
-    if [ -f "$out/build/$build/CMakeCache.txt" ] && [[ " ${args[*]} " == *" -DCORVANE_TEST_HOOKS=ON "* ]] &&
-        ! grep -q '^CORVANE_TEST_HOOKS:BOOL=ON' "$out/build/$build/CMakeCache.txt"; then
-        rm -f "$out/build/$build/build.ninja"
+    # Configured again when the options change (a moved $CORVANE_OUT, say), not only the first time.
+    options="$out/build/$build/configure-options"
+    if [ ! -f "$out/build/$build/build.ninja" ] || [ "$(cat "$options" 2>/dev/null)" != "${args[*]}" ]; then
+        cmake -S . -B "$out/build/$build" -G Ninja "${args[@]}" >/dev/null
+        printf '%s' "${args[*]}" > "$options"
     fi
-    [ -f "$out/build/$build/build.ninja" ] || cmake -S . -B "$out/build/$build" -G Ninja "${args[@]}" >/dev/null
     cmake --build "$out/build/$build"
 done

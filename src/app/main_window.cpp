@@ -38,7 +38,7 @@ constexpr UINT kCloseTabCommand = IDC_CLOSE_BUTTON;
 // a posted command: closing it here would destroy the button inside its own
 // window procedure.
 static LRESULT CALLBACK CloseButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                        DWORD_PTR) {
+                                        DWORD_PTR) noexcept {
     if (message == WM_LBUTTONUP) {
         PostMessageA(g_mainWindow, WM_COMMAND, MAKEWPARAM(kCloseTabCommand, 0), reinterpret_cast<LPARAM>(button));
     } else if (message == WM_MOUSEMOVE && button != g_closeAllButton) {
@@ -236,7 +236,7 @@ static void LayoutMainWindow(int width, int height) {
 
 // The window is not shown yet: nothing to redraw, and under Wine each redraw
 // request of every child is a trip through the server.
-static BOOL CALLBACK SetStockFont(HWND child, LPARAM font) {
+static BOOL CALLBACK SetStockFont(HWND child, LPARAM font) noexcept {
     SendMessageA(child, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
     return TRUE;
 }
@@ -324,7 +324,7 @@ static BOOL InitMainWindow(HWND window) {
     return TRUE;
 }
 
-static INT_PTR CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+static INT_PTR CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
     switch (message) {
         case WM_INITDIALOG:
             return InitMainWindow(window);

@@ -50,7 +50,7 @@ static void LayoutPage(HWND page) {
 
 // The Refresh button of the Scripts page lights up while the mouse is over it.
 static LRESULT CALLBACK RefreshButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                          DWORD_PTR hot) {
+                                          DWORD_PTR hot) noexcept {
     if (message == WM_MOUSEMOVE && !hot) {
         SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(g_buttonImages.refreshHot));
         SetWindowSubclass(button, RefreshButtonProc, 0, 1);
@@ -151,7 +151,7 @@ static void OnPageShown(HWND page) {
     }
 }
 
-static INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+static INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
     switch (message) {
         case WM_INITDIALOG:
             return FALSE;  // focus is placed when the page is selected

@@ -98,7 +98,7 @@ void OpenShell(bool powershell) {
     PostMessageA(g_mainWindow, WM_COMMAND, IDM_SHELL_TAB, 0);
 }
 
-LRESULT CALLBACK PackageSearchProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+LRESULT CALLBACK PackageSearchProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) noexcept {
     if (message == WM_GETDLGCODE) return DLGC_WANTALLKEYS | DefSubclassProc(box, message, wParam, lParam);
     if (message == WM_CHAR && wParam == '\r') {
         if (GetWindowTextLengthA(box) > 0) OpenFirstResult(GetParent(box));

@@ -161,7 +161,7 @@ void Dispatch(int command) {
     }
 }
 
-void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD);
+void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) noexcept;
 
 void SetPeriod(UINT period) {
     if (period == g_timer.period) return;
@@ -186,7 +186,7 @@ int HotkeyFor(WPARAM key) {
 // Any key going down in the program's windows, dialogs included, brings the
 // fast tick back; a hotkey is also handed to the poll, since a tap may end
 // before the first fast tick reads the key state.
-LRESULT CALLBACK KeyWakesTimer(int code, WPARAM key, LPARAM flags) {
+LRESULT CALLBACK KeyWakesTimer(int code, WPARAM key, LPARAM flags) noexcept {
     bool down = (flags & 0x80000000) == 0;
     bool repeat = (flags & 0x40000000) != 0;  // held keys repeat; only the first press counts
     if (code == HC_ACTION && down) {
@@ -196,7 +196,7 @@ LRESULT CALLBACK KeyWakesTimer(int code, WPARAM key, LPARAM flags) {
     return CallNextHookEx(nullptr, code, key, flags);
 }
 
-void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) noexcept {
     double start = PerfMilliseconds();
     ShowDeferredInstallers();
     StepProgress();

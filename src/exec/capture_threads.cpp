@@ -13,18 +13,13 @@
 #include "base/gui_state.h"
 #include "base/log.h"
 #include "base/tab_table.h"
+#include "platform/win32/handle.h"
 
-// Threads that log reach the log pane through window messages: they are made
-// with CreateThread, as Winelib needs.
+// Threads that log reach the log pane through window messages.
 static bool StartThread(LPTHREAD_START_ROUTINE work, void* parameter) {
-    DWORD id = 0;
-    HANDLE thread = CreateThread(nullptr, 0, work, parameter, 0, &id);
-    if (!thread) {
-        LogSystemError(plat::LastError());
-        return false;
-    }
-    CloseHandle(thread);
-    return true;
+    if (plat::StartThread(work, parameter)) return true;
+    LogSystemError(plat::LastError());
+    return false;
 }
 
 static void SupportScriptCommand(const char* script, const char* argument, char* out, size_t cap) {
@@ -34,29 +29,22 @@ static void SupportScriptCommand(const char* script, const char* argument, char*
 
 // --- logged runs ---------------------------------------------------------------------------
 
-static DWORD WINAPI CaptureReaderThread(void* record) {
+static DWORD WINAPI CaptureReaderThread(void* record) noexcept {
     RunCaptureReader(static_cast<RunSlot*>(record));
     return 0;
 }
 
 uint32_t StartLoggedRun(const char* commandLine, CaptureCallback onFinished, CaptureCallback onChunk) {
     RunSlot* record = LaunchCapture(commandLine, onFinished, onChunk);
-    uint32_t processId = record->processId;  // the reader owns the record from here on
-    DWORD id = 0;
-    HANDLE thread = CreateThread(nullptr, 0, CaptureReaderThread, record, 0, &id);
-    if (thread) {
-        CloseHandle(thread);
-        return processId;
-    }
-    // No reader: the run is read here, so its callback still comes.
-    LogSystemError(plat::LastError());
-    RunCaptureReader(record);
+    uint32_t processId = record->processId;  // the reader owns the record from here on, and frees it
+    if (StartThread(CaptureReaderThread, record)) return processId;
+    RunCaptureReader(record);  // no reader: the run is read here, so its callback still comes
     return 0;
 }
 
 // --- the help scripts ------------------------------------------------------------------------
 
-static DWORD WINAPI HelpScriptThread(void* parameter) {
+static DWORD WINAPI HelpScriptThread(void* parameter) noexcept {
     std::unique_ptr<std::string> commandLine(static_cast<std::string*>(parameter));
     CapturedText output = CaptureRunSync(commandLine->c_str());
     LogMessage("%s", output.text);
@@ -83,7 +71,7 @@ void StartLibraryHelp(const char* library) {
 
 // --- the sysexec listener ---------------------------------------------------------------------
 
-static DWORD WINAPI ListenerThread(void* parameter) {
+static DWORD WINAPI ListenerThread(void* parameter) noexcept {
     std::unique_ptr<RunSlot> record(static_cast<RunSlot*>(parameter));
     std::vector<char> chunk(kListenerReadBytes + 2);
     SysexecLines lines;

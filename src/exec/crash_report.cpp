@@ -16,6 +16,7 @@
 #include "base/log.h"
 #include "online/service.h"
 #include "platform/platform.h"
+#include "platform/win32/handle.h"
 
 namespace {
 
@@ -175,15 +176,14 @@ void InstallCrashReporter() {
 volatile int* volatile g_nullTarget = nullptr;
 __attribute__((noinline)) static void WriteThroughNull() { *g_nullTarget = 1; }
 
-static DWORD WINAPI CrashingThread(void*) {
+static DWORD WINAPI CrashingThread(void*) noexcept {
     WriteThroughNull();
     return 0;
 }
 
 void TriggerTestCrash(int how) {
     if (how == 1) {
-        DWORD id;
-        CloseHandle(CreateThread(nullptr, 0, CrashingThread, nullptr, 0, &id));
+        plat::StartThread(CrashingThread, nullptr);
     } else if (how == 2) {
         std::terminate();
     } else {

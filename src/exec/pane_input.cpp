@@ -84,7 +84,7 @@ static bool KeepTypingAfterOutput(HWND pane, WPARAM character) {
     return !(character == '\b' && start == end && start <= floor);
 }
 
-static LRESULT CALLBACK OutputPaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+static LRESULT CALLBACK OutputPaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) noexcept {
     if (message == WM_GETDLGCODE) return DLGC_WANTALLKEYS | DefSubclassProc(pane, message, wParam, lParam);
     if (message == WM_CHAR && wParam == '\r' && SendTypedLine(pane)) return 0;
     if (message == WM_KEYDOWN && (wParam == VK_UP || wParam == VK_DOWN)) {
@@ -95,7 +95,7 @@ static LRESULT CALLBACK OutputPaneProc(HWND pane, UINT message, WPARAM wParam, L
     return DefSubclassProc(pane, message, wParam, lParam);
 }
 
-static LRESULT CALLBACK ArgsBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+static LRESULT CALLBACK ArgsBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) noexcept {
     if (message == WM_GETDLGCODE) return DLGC_WANTALLKEYS | DefSubclassProc(box, message, wParam, lParam);
     if (message == WM_CHAR && wParam == '\r') return 0;  // no beep from a single-line edit
     if (message == WM_KEYUP && wParam == VK_RETURN) {

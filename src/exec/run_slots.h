@@ -29,7 +29,6 @@ struct RunSlot {
     std::atomic<uint32_t> running;       // from launch until the reader sees the end of the output
     std::atomic<uint32_t> inUse;         // owned by a run tab
     std::atomic<uint32_t> readerActive;  // a reader thread still works on this slot
-    uint32_t readerThreadId;
     int32_t slotIndex;
     void (*onFinished)(const char* output);
     void (*onChunk)(const char* chunk);  // each chunk as it arrives (a logged run's progress); may be null

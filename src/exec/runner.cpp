@@ -9,6 +9,7 @@
 #include "base/tab_table.h"
 #include "exec/panes.h"
 #include "exec/run_output.h"
+#include "platform/win32/handle.h"
 #include "resources/resource.h"
 
 struct ReaderStart {
@@ -17,8 +18,7 @@ struct ReaderStart {
     uint32_t processId;
 };
 
-// Threads that call Win32 are made with CreateThread, as Winelib needs.
-static DWORD WINAPI TabReaderThread(void* parameter) {
+static DWORD WINAPI TabReaderThread(void* parameter) noexcept {
     std::unique_ptr<ReaderStart> start(static_cast<ReaderStart*>(parameter));
     ReadRunOutput(TheRunSlot(start->slot), start->output, start->processId, TabOutputSink());
     return 0;
@@ -27,15 +27,10 @@ static DWORD WINAPI TabReaderThread(void* parameter) {
 static void StartRun(RunSlot& slot) {
     plat::PipeHandle output = LaunchSlotRun(slot);
     auto start = std::make_unique<ReaderStart>(ReaderStart{slot.slotIndex, output, slot.processId});
-    DWORD threadId = 0;
-    HANDLE thread = CreateThread(nullptr, 0, TabReaderThread, start.get(), 0, &threadId);
-    slot.readerThreadId = threadId;
-    if (thread) {
+    if (plat::StartThread(TabReaderThread, start.get()))
         start.release();  // the reader owns it now
-        CloseHandle(thread);
-    } else {
+    else
         AbandonSlotRun(slot, output);
-    }
 }
 
 int AllocateRunSlot(const char* program, const char* options, const char* workFolder, bool defer, int tabIndex) {

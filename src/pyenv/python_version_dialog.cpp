@@ -69,7 +69,7 @@ static void AdoptChosenInstall(HWND dialog) {
     if (HWND settingsPage = g_tabs[kTabSettings].page) SendMessageA(settingsPage, WM_SIZE, SIZE_RESTORED, 0);
 }
 
-static INT_PTR CALLBACK PythonVersionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+static INT_PTR CALLBACK PythonVersionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) noexcept {
     switch (message) {
         case WM_INITDIALOG:
             OpenInstallList(dialog);

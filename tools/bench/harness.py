@@ -10,6 +10,7 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "tools"))  # resource_ids, for the benchmarks
+from resource_ids import IDC_LOG_PANE, IDNO, TAB_SYSTEM  # noqa: E402
 OUT = Path(os.environ.get("CORVANE_OUT", ROOT))
 PROGRAM = OUT / "dist" / "linux" / "corvane"
 UIDRIVE = [str(ROOT / "tools" / "wine-run"), str(OUT / "build" / "linux" / "uidrive.exe.so")]
@@ -48,11 +49,11 @@ def start_corvane(base):
     """Starts the program in base and waits until its window is set up."""
     process = subprocess.Popen([str(PROGRAM)], cwd=base, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                start_new_session=True)
-    ui("wait", 30000, "text", 4, 1154, "contains", "showwintm")
+    ui("wait", 30000, "text", TAB_SYSTEM, IDC_LOG_PANE, "contains", "showwintm")
     # A first start asks about PyTorch as soon as the window shows: the answer is no.
     time.sleep(0.3)
     if "\tInstall Torch?\t" in ui("windows"):
-        ui("click", "dialog:Install Torch?", 7, 0)
+        ui("click", "dialog:Install Torch?", IDNO, 0)
     return process
 
 

@@ -1,5 +1,6 @@
 // Win32 backend: a process's CPU time and cycle count.
 #include "platform/platform.h"
+#include "platform/win32/handle.h"
 
 #include <windows.h>
 
@@ -15,14 +16,13 @@ static double Seconds(const FILETIME& t) {
 bool SampleProcessCpu(uint32_t processId, double* cpuSeconds, double* workCount) {
     *cpuSeconds = 0;
     *workCount = 0;
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    OwnedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
     if (!process) return false;
     FILETIME created, exited, kernel, user;
-    bool ok = GetProcessTimes(process, &created, &exited, &kernel, &user) != 0;
+    bool ok = GetProcessTimes(process.Get(), &created, &exited, &kernel, &user) != 0;
     if (ok) *cpuSeconds = Seconds(kernel) + Seconds(user);
     ULONG64 cycles = 0;
-    if (QueryProcessCycleTime(process, &cycles)) *workCount = static_cast<double>(cycles);
-    CloseHandle(process);
+    if (QueryProcessCycleTime(process.Get(), &cycles)) *workCount = static_cast<double>(cycles);
     return ok;
 }
 

@@ -1,5 +1,6 @@
 // Win32 backend: folders and files.
 #include "platform/platform.h"
+#include "platform/win32/handle.h"
 
 #include <windows.h>
 #include <stdio.h>
@@ -46,8 +47,9 @@ bool WriteFileReplacing(const char* path, const char* data, size_t len, bool tex
     // A leftover of an earlier try, or a link planted under the new file's name,
     // goes first; CREATE_NEW then refuses anything planted again in between.
     DeleteFileA(temp);
-    HANDLE file = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    OwnedHandle owned(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!owned) return false;
+    HANDLE file = owned.Get();
     bool ok = true;
     if (text) {  // text mode: every "\n" goes to disk as "\r\n"
         size_t start = 0;
@@ -61,7 +63,7 @@ bool WriteFileReplacing(const char* path, const char* data, size_t len, bool tex
         ok = WriteAll(file, data, len);
     }
     ok = FlushFileBuffers(file) && ok;
-    ok = CloseHandle(file) && ok;
+    ok = owned.Close() && ok;  // the rename needs the file closed
     if (ok && MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
     DWORD saved = GetLastError();
     DeleteFileA(temp);

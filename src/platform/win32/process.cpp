@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/platform.h"
+#include "platform/win32/handle.h"
 
 namespace plat {
 
@@ -20,13 +21,13 @@ std::mutex g_launchLock;
 // Each child runs in a job of its own, so that terminating it ends whatever it
 // started too (a process tree, as a process group is elsewhere).
 std::mutex g_jobsLock;
-std::map<uint32_t, HANDLE> g_jobs;
+std::map<uint32_t, OwnedHandle> g_jobs;
 
-HANDLE TakeJob(uint32_t processId) {
+OwnedHandle TakeJob(uint32_t processId) {
     std::lock_guard<std::mutex> lock(g_jobsLock);
     auto it = g_jobs.find(processId);
-    if (it == g_jobs.end()) return nullptr;
-    HANDLE job = it->second;
+    if (it == g_jobs.end()) return OwnedHandle();
+    OwnedHandle job = std::move(it->second);
     g_jobs.erase(it);
     return job;
 }
@@ -34,12 +35,10 @@ HANDLE TakeJob(uint32_t processId) {
 // Puts a suspended child into a new job, then lets it run: it cannot start
 // anything outside the job before it is in it.
 void RunInOwnJob(const PROCESS_INFORMATION& process) {
-    HANDLE job = CreateJobObjectA(nullptr, nullptr);
-    if (job && AssignProcessToJobObject(job, process.hProcess)) {
+    OwnedHandle job(CreateJobObjectA(nullptr, nullptr));
+    if (job && AssignProcessToJobObject(job.Get(), process.hProcess)) {
         std::lock_guard<std::mutex> lock(g_jobsLock);
-        g_jobs[process.dwProcessId] = job;
-    } else if (job) {
-        CloseHandle(job);
+        g_jobs[process.dwProcessId] = std::move(job);
     }
     ResumeThread(process.hThread);
 }
@@ -56,6 +55,9 @@ bool StartChild(const char* commandLine, const char* workFolder, Child* child, c
     std::lock_guard<std::mutex> lock(g_launchLock);
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE stdoutRead = nullptr, childStdoutWrite = nullptr, childStdinRead = nullptr, stdinWrite = nullptr;
+    // With the child's ends closed here once it started, reading reports the end
+    // once the child (and whatever inherited its handles) has exited.
+    OwnedHandle childEnds[2];
     auto fail = [&](const char* step) {
         if (!*failedStep) {
             *failedStep = step;
@@ -63,8 +65,10 @@ bool StartChild(const char* commandLine, const char* workFolder, Child* child, c
         }
     };
     if (!CreatePipe(&stdoutRead, &childStdoutWrite, &inherit, 0)) fail("StdoutRd CreatePipe");
+    childEnds[0] = OwnedHandle(childStdoutWrite);
     if (stdoutRead && !SetHandleInformation(stdoutRead, HANDLE_FLAG_INHERIT, 0)) fail("Stdout SetHandleInformation");
     if (!CreatePipe(&childStdinRead, &stdinWrite, &inherit, 0)) fail("Stdin CreatePipe");
+    childEnds[1] = OwnedHandle(childStdinRead);
     if (stdinWrite && !SetHandleInformation(stdinWrite, HANDLE_FLAG_INHERIT, 0)) fail("Stdin SetHandleInformation");
 
     STARTUPINFOA startup = {};
@@ -85,15 +89,11 @@ bool StartChild(const char* commandLine, const char* workFolder, Child* child, c
     if (!started) fail("CreateProcess");
     HeapFree(GetProcessHeap(), 0, line);
     if (started) {
+        OwnedHandle processHandle(process.hProcess), threadHandle(process.hThread);
         child->processId = process.dwProcessId;
         RunInOwnJob(process);
-        CloseHandle(process.hProcess);
-        CloseHandle(process.hThread);
     }
-    // With the child's ends closed here, reading reports the end once the child
-    // (and whatever inherited its handles) has exited.
-    if (childStdoutWrite) CloseHandle(childStdoutWrite);
-    if (childStdinRead) CloseHandle(childStdinRead);
+    for (OwnedHandle& end : childEnds) end.Close();
     child->stdoutRead = stdoutRead ? ToPipe(stdoutRead) : kNoPipe;
     child->stdinWrite = stdinWrite ? ToPipe(stdinWrite) : kNoPipe;
     return started;
@@ -136,20 +136,20 @@ bool TerminateChild(uint32_t processId, uint32_t exitCode) {
     {
         std::lock_guard<std::mutex> lock(g_jobsLock);
         auto it = g_jobs.find(processId);
-        if (it != g_jobs.end() && TerminateJobObject(it->second, exitCode)) return true;
+        if (it != g_jobs.end() && TerminateJobObject(it->second.Get(), exitCode)) return true;
     }
-    HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, processId);
+    OwnedHandle process(OpenProcess(PROCESS_ALL_ACCESS, FALSE, processId));
     if (!process) return false;
-    BOOL ended = TerminateProcess(process, exitCode);
+    BOOL ended = TerminateProcess(process.Get(), exitCode);
     DWORD saved = GetLastError();
-    CloseHandle(process);
+    process.Close();
     SetLastError(saved);
     return ended != 0;
 }
 
 // The child's job goes with it; processes it left behind are not touched.
 void ReapChild(uint32_t processId) {
-    if (HANDLE job = TakeJob(processId)) CloseHandle(job);
+    TakeJob(processId);  // closed as it goes
 }
 
 }  // namespace plat

@@ -1,5 +1,6 @@
 // Win32 backend: named shared memory on the paging file.
 #include "platform/platform.h"
+#include "platform/win32/handle.h"
 
 #include <windows.h>
 
@@ -8,21 +9,20 @@ namespace plat {
 SharedMemory CreateSharedMemory(const char* name, size_t size) {
     SharedMemory block;
     uint64_t size64 = size;
-    HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, static_cast<DWORD>(size64 >> 32),
-                                        static_cast<DWORD>(size64), name);
+    OwnedHandle mapping(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE,
+                                           static_cast<DWORD>(size64 >> 32), static_cast<DWORD>(size64), name));
     if (!mapping) {
         block.failure = SharedMemoryFailure::Create;
         block.error = GetLastError();
         return block;
     }
-    void* view = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, size);
+    void* view = MapViewOfFile(mapping.Get(), FILE_MAP_ALL_ACCESS, 0, 0, size);
     if (!view) {
         block.failure = SharedMemoryFailure::Map;
         block.error = GetLastError();
-        CloseHandle(mapping);
         return block;
     }
-    // The mapping handle stays open for the life of the program.
+    mapping.Release();  // the mapping handle stays open for the life of the program
     block.view = view;
     block.size = size;
     return block;

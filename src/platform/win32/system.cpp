@@ -1,5 +1,6 @@
 // Win32 backend: OS version, machine numbers, privilege, crash handler.
 #include "platform/platform.h"
+#include "platform/win32/handle.h"
 
 #include <windows.h>
 #include <stdio.h>
@@ -51,14 +52,14 @@ int32_t HardwareProfileNumber() {
 }
 
 void EnableDebugPrivilege() {
-    HANDLE token;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ALL_ACCESS, &token)) return;
+    HANDLE opened;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ALL_ACCESS, &opened)) return;
+    OwnedHandle token(opened);
     TOKEN_PRIVILEGES privileges = {};
     privileges.PrivilegeCount = 1;
     privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
     if (LookupPrivilegeValueA(nullptr, "SeDebugPrivilege", &privileges.Privileges[0].Luid))
-        AdjustTokenPrivileges(token, FALSE, &privileges, sizeof privileges, nullptr, nullptr);
-    CloseHandle(token);
+        AdjustTokenPrivileges(token.Get(), FALSE, &privileges, sizeof privileges, nullptr, nullptr);
 }
 
 }  // namespace plat
