@@ -9,6 +9,8 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include "platform/win32/handle.h"
+
 namespace {
 
 struct InternetHandle {
@@ -55,8 +57,9 @@ bool FetchInstallerFile(const char* url, const char* path, long long* announcedS
         *announcedSize = _strtoi64(lengthText, nullptr, 10);
 
     // CREATE_NEW: a file or link planted under this name is never written through.
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    plat::OwnedHandle owned(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    HANDLE file = owned.Get();
+    if (!owned) {
         Describe("CreateFile", error, cap);
         return false;
     }
@@ -79,7 +82,7 @@ bool FetchInstallerFile(const char* url, const char* path, long long* announcedS
         }
         g_transferProgress += static_cast<int32_t>(got);
     }
-    CloseHandle(file);
+    owned.Close();
     g_transferProgress = ok ? kTransferIdle : kTransferFailed;
     return ok;
 }

@@ -20,6 +20,7 @@
 #include "installers/installer_fetch.h"
 #include "online/transfer_progress.h"
 #include "platform/platform.h"
+#include "platform/win32/handle.h"
 #include "pyenv/interpreter.h"
 #include "pyenv/inventory.h"
 #include "pyenv/library_lists.h"
@@ -58,14 +59,9 @@ DWORD WINAPI DetachedThread(void* parameter) noexcept {
 
 void StartDetached(std::function<void()> work) {
     auto* parameter = new std::function<void()>(std::move(work));
-    DWORD id;
-    HANDLE thread = CreateThread(nullptr, 0, DetachedThread, parameter, 0, &id);
-    if (!thread) {
-        LogSystemError(GetLastError());
-        delete parameter;
-        return;
-    }
-    CloseHandle(thread);
+    if (plat::StartThread(DetachedThread, parameter)) return;
+    LogSystemError(GetLastError());
+    delete parameter;
 }
 
 // --- the window side, always on the user-interface thread ---------------------------
@@ -287,7 +283,7 @@ void ChoosePythonRow(HWND dialog) {
     StartDetached([row, target] { InstallPython(row, target); });
 }
 
-INT_PTR CALLBACK PythonInstallProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK PythonInstallProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) noexcept {
     switch (message) {
         case WM_INITDIALOG: {
             HWND list = MakeChoiceList(dialog, "Python Version");
@@ -363,7 +359,7 @@ void ChooseTorchRow(HWND dialog) {
     EndDialog(dialog, IDOK);
 }
 
-INT_PTR CALLBACK TorchOptionsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK TorchOptionsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) noexcept {
     switch (message) {
         case WM_INITDIALOG: {
             HWND list = MakeChoiceList(dialog, "Pytorch Options");
@@ -503,7 +499,7 @@ void StartBatchFromDialog(HWND dialog) {
     });
 }
 
-INT_PTR CALLBACK InstallersProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK InstallersProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
     switch (message) {
         case WM_INITDIALOG: {
             SetWindowTextA(dialog, "Installers");

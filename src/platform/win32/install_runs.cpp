@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/win32/handle.h"
 
 namespace plat {
 
@@ -27,10 +28,10 @@ bool RunProgramAndWait(const char* program, const char* parameters, uint32_t* ex
         *error = GetLastError();
         return false;
     }
-    WaitForSingleObject(info.hProcess, INFINITE);
+    OwnedHandle process(info.hProcess);
+    WaitForSingleObject(process.Get(), INFINITE);
     DWORD code = 0;
-    GetExitCodeProcess(info.hProcess, &code);
-    CloseHandle(info.hProcess);
+    GetExitCodeProcess(process.Get(), &code);
     *exitCode = code;
     return true;
 }
@@ -71,11 +72,9 @@ int ListLoadedDrivers(int capacity, std::vector<std::string>* names) {
 }
 
 bool DeviceOpens(const char* devicePath) {
-    HANDLE device = CreateFileA(devicePath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                0, nullptr);
-    if (device == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(device);
-    return true;
+    OwnedHandle device(CreateFileA(devicePath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, 0, nullptr));
+    return static_cast<bool>(device);
 }
 
 }  // namespace plat
