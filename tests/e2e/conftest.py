@@ -17,6 +17,7 @@ OUT = Path(os.environ.get("CORVANE_OUT", ROOT))
 WINE_RUN = str(ROOT / "tools" / "wine-run")
 # The tests name controls, commands and tabs as the program does (tools/resource_ids.py).
 sys.path.insert(0, str(ROOT / "tools"))
+from resource_ids import IDC_LOG_PANE, TAB_SYSTEM  # noqa: E402
 
 
 @dataclass(frozen=True)
@@ -128,7 +129,7 @@ class Corvane:
                                         stderr=subprocess.STDOUT, start_new_session=True)
         self.ui("wait", "30000", "window", timeout=40)
         # The main window exists before its set-up ends; the set-up's last log line marks the end.
-        self.ui("wait", "30000", "text", 4, 1154, "contains", "showwintm", timeout=40)
+        self.ui("wait", "30000", "text", TAB_SYSTEM, IDC_LOG_PANE, "contains", "showwintm", timeout=40)
         if answer_startup:
             self.answer_startup_questions(first_run)
 
