@@ -312,7 +312,7 @@ void PlacePaneBelow(HWND host) {
     MoveWindow(pane, 0, top, pageRect.right - kRightMargin, height > 0 ? height : 0, TRUE);
 }
 
-LRESULT CALLBACK EditorWindowProc(HWND host, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK EditorWindowProc(HWND host, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
     EditorRecord* e = RecordOfHost(host);
     switch (message) {
     case WM_CREATE: {

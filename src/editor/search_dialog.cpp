@@ -47,7 +47,7 @@ void FindAllInEditor(const SearchRequest& request, const std::string& find, cons
     SetWindowTextA(request.outputPane, result.listing.c_str());
 }
 
-INT_PTR CALLBACK SearchDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK SearchDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
     auto request = reinterpret_cast<SearchRequest*>(GetWindowLongPtrA(dialog, DWLP_USER));
     switch (message) {
     case WM_INITDIALOG: {

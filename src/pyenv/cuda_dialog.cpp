@@ -62,7 +62,7 @@ bool OpenVersionList(HWND dialog) {
     return true;
 }
 
-INT_PTR CALLBACK CudaVersionsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK CudaVersionsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) noexcept {
     switch (message) {
         case WM_INITDIALOG:
             if (!OpenVersionList(dialog)) {

@@ -104,7 +104,7 @@ void CellText(const InventoryEntry& entry, int column, char* out, size_t cap) {
     }
 }
 
-int CALLBACK CompareRows(LPARAM a, LPARAM b, LPARAM) {
+int CALLBACK CompareRows(LPARAM a, LPARAM b, LPARAM) noexcept {
     if (a < 0 || b < 0 || a >= g_inventory.Count() || b >= g_inventory.Count()) return 0;
     const InventoryEntry& x = g_inventory[static_cast<int>(a)];
     const InventoryEntry& y = g_inventory[static_cast<int>(b)];

@@ -40,7 +40,7 @@ void WriteAndTell(const char* fileName, const std::vector<MeasuredLibrary>& libr
     PostMessageA(g_mainWindow, CVM_MEASUREMENTS_READY, 0, 0);
 }
 
-DWORD WINAPI MeasureSizesThread(void* parameter) {
+DWORD WINAPI MeasureSizesThread(void* parameter) noexcept {
     std::unique_ptr<std::vector<MeasuredLibrary>> libraries(static_cast<std::vector<MeasuredLibrary>*>(parameter));
     std::vector<uint32_t> sizes;
     double start = plat::ClockMs();
@@ -53,7 +53,7 @@ DWORD WINAPI MeasureSizesThread(void* parameter) {
     return 0;
 }
 
-DWORD WINAPI MeasureLoadTimesThread(void* parameter) {
+DWORD WINAPI MeasureLoadTimesThread(void* parameter) noexcept {
     std::unique_ptr<std::vector<MeasuredLibrary>> libraries(static_cast<std::vector<MeasuredLibrary>*>(parameter));
     std::vector<uint32_t> times;
     for (const MeasuredLibrary& library : *libraries) {

@@ -70,7 +70,7 @@ struct ProgressStart {
     uint32_t processId;
 };
 
-INT_PTR CALLBACK PipProgressProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK PipProgressProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
     static uint32_t processId;
     switch (message) {
         case WM_INITDIALOG: {
@@ -288,7 +288,7 @@ void CarryOut(PackageChoice choice) {
     }
 }
 
-INT_PTR CALLBACK PackageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK PackageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
     switch (message) {
         case WM_INITDIALOG:
             FillVersionList(dialog);
@@ -426,7 +426,7 @@ void InstallFromText(const char* text, const char* extras) {
     OpenPackage(text);
 }
 
-INT_PTR CALLBACK InstallLibProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK InstallLibProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) noexcept {
     switch (message) {
         case WM_INITDIALOG:
             SendDlgItemMessageA(dialog, IDC_LIB_NAME, EM_LIMITTEXT, 128, 0);
