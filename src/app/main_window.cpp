@@ -324,7 +324,10 @@ static BOOL InitMainWindow(HWND window) {
     return TRUE;
 }
 
-static INT_PTR CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+// Not noexcept, unlike the other procedures: under Winelib a fault in a command
+// must meet no C++ clean-up code (a noexcept function has some) on its way to
+// the crash filter, or the program ends without a report.
+static INT_PTR CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG:
             return InitMainWindow(window);
