@@ -148,6 +148,8 @@ class Corvane:
         while True:
             for title in self.startup_dialogs():
                 self.ui("click", f"dialog:{title}", STARTUP_QUESTIONS[title], 0)
+                # While a question is up its owner is disabled: a click on it would be lost.
+                self.ui("wait", 10000, "no-page", f"dialog:{title}")
                 expected.discard(title)
             if not expected:
                 return
