@@ -47,13 +47,17 @@ def ui(*args, timeout=120):
 
 def start_corvane(base):
     """Starts the program in base and waits until its window is set up."""
+    first_run = not (Path(base) / "settings.txt").exists()
     process = subprocess.Popen([str(PROGRAM)], cwd=base, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                start_new_session=True)
     ui("wait", 30000, "text", TAB_SYSTEM, IDC_LOG_PANE, "contains", "showwintm")
-    # A first start asks about PyTorch as soon as the window shows: the answer is no.
-    time.sleep(0.3)
-    if "\tInstall Torch?\t" in ui("windows"):
-        ui("click", "dialog:Install Torch?", IDNO, 0)
+    if first_run:
+        # A first start asks about PyTorch once the window shows, however late
+        # that is on a busy machine: the answer is no.
+        question = "dialog:Install Torch?"
+        ui("wait", 30000, "page", question)
+        ui("click", question, IDNO, 0)
+        ui("wait", 10000, "no-page", question)
     return process
 
 
