@@ -9,6 +9,7 @@
 #include "base/perf_clock.h"
 #include "exec/run_command.h"
 #include "exec/shared_block.h"
+#include "platform/command_line.h"
 
 static RunSlot g_slots[kRunSlotCount];
 
@@ -30,18 +31,23 @@ static void AnnounceRunInSharedBlock(int slot) {
     }
 }
 
-int ClaimRunSlot(const char* program, const char* options, const char* workFolder, const char* label) {
+static void SetSlotWords(RunSlot& slot, std::vector<std::string> words) {
+    slot.words = std::move(words);
+    snprintf(slot.commandLine, sizeof slot.commandLine, "%s", JoinCommandLine(slot.words).c_str());
+}
+
+int ClaimRunSlot(const std::vector<std::string>& words, const char* workFolder, const char* label) {
     int index = -1;
     for (int i = 0; i < kRunSlotCount && index < 0; i++)
         if (!g_slots[i].inUse && !g_slots[i].readerActive) index = i;
     if (index < 0) return -1;
     RunSlot& slot = g_slots[index];
     slot.inUse = 1;
-    snprintf(slot.program, sizeof slot.program, "%s", program);
+    snprintf(slot.program, sizeof slot.program, "%s", words.empty() ? "" : words[0].c_str());
     snprintf(slot.workFolder, sizeof slot.workFolder, "%s", workFolder);
     snprintf(slot.label, sizeof slot.label, "%s", label);
-    BuildCommandLine(program, options, slot.commandLine, sizeof slot.commandLine);
-    ScriptNameOf(slot.commandLine, slot.scriptName, sizeof slot.scriptName);
+    SetSlotWords(slot, words);
+    snprintf(slot.scriptName, sizeof slot.scriptName, "%s", words.empty() ? "" : FileNameOf(words.back().c_str()));
     slot.slotIndex = index;
     slot.arguments[0] = 0;
     slot.debuggerAttached = 0;
@@ -57,13 +63,14 @@ int ClaimRunSlot(const char* program, const char* options, const char* workFolde
 plat::PipeHandle LaunchSlotRun(RunSlot& slot) {
     plat::ClosePipe(slot.stdinWrite);  // the input of the slot's previous run
     slot.stdinWrite = plat::kNoPipe;
-    char commandLine[sizeof slot.commandLine + sizeof slot.arguments + 2];
-    snprintf(commandLine, sizeof commandLine, "%s %s", slot.commandLine, slot.arguments);
+    // The words go to the child as they are; only the user's arguments are split.
+    std::vector<std::string> argv = slot.words;
+    for (std::string& word : SplitCommandLine(slot.arguments)) argv.push_back(std::move(word));
     slot.startMs = PerfMilliseconds();
     plat::Child child;
     const char* failedStep = nullptr;
     uint32_t error = 0;
-    if (!plat::StartChild(commandLine, slot.workFolder, &child, &failedStep, &error))
+    if (!plat::StartChild(argv, slot.workFolder, &child, &failedStep, &error))
         LogStepFailure(failedStep, error);
     slot.startClock = static_cast<uint32_t>(clock() * 1000.0 / CLOCKS_PER_SEC);
     slot.processId = child.processId;
@@ -95,11 +102,11 @@ void PrepareSlotRestart(RunSlot& slot, bool withDebugger) {
     snprintf(scriptPath, sizeof scriptPath, "%s%s", slot.workFolder, slot.scriptName);
     if (slot.debuggerAttached && !withDebugger) {
         LogMessage("clearing debugger");
-        PlainScriptCommandLine(g_settings.pypath, scriptPath, slot.commandLine, sizeof slot.commandLine);
+        SetSlotWords(slot, PlainScriptWords(g_settings.pypath, scriptPath));
         slot.debuggerAttached = 0;
     } else if (withDebugger && !slot.debuggerAttached) {
         LogMessage("adding debugger");
-        DebuggerCommandLine(g_settings.pypath, g_libsFolder, scriptPath, slot.commandLine, sizeof slot.commandLine);
+        SetSlotWords(slot, DebuggerWords(g_settings.pypath, g_libsFolder, scriptPath));
         slot.debuggerAttached = 1;
     }
     AnnounceRunInSharedBlock(slot.slotIndex);

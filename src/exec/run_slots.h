@@ -9,6 +9,8 @@
 #include <stdint.h>
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -19,7 +21,8 @@ constexpr int kArgumentsRead = 248;     // characters taken from the Args box
 struct RunSlot {
     std::atomic<uint32_t> debuggerAttached;  // the command line runs the script under the debugger
     char program[300];
-    char commandLine[1200];  // without the user's arguments
+    std::vector<std::string> words;  // the program and its options, without the user's arguments
+    char commandLine[1200];          // the words as one line, for the log (a captured run starts this line)
     char scriptName[300];
     char label[52];          // the run tab's label, for recognising errors in its output
     char arguments[280];
@@ -44,12 +47,13 @@ struct RunSlot {
 RunSlot& TheRunSlot(int slot);
 bool IsRunSlot(int slot);
 
-// Takes the first free slot for a new run of program with options in
-// workFolder, for a tab labelled label, and prepares it (not yet started).
-// Returns the slot, or -1 when all slots are taken.
-int ClaimRunSlot(const char* program, const char* options, const char* workFolder, const char* label);
+// Takes the first free slot for a new run of words (the program and its
+// options) in workFolder, for a tab labelled label, and prepares it (not yet
+// started). Returns the slot, or -1 when all slots are taken.
+int ClaimRunSlot(const std::vector<std::string>& words, const char* workFolder, const char* label);
 
-// Starts the slot's child. The slot is marked running and its reader active
+// Starts the slot's child with its words and the user's arguments (split as a
+// command line) as the child's argument vector. The slot is marked running and its reader active
 // even when the launch failed: the reader then meets the end at once. Returns
 // the child's output pipe, for the reader to own.
 plat::PipeHandle LaunchSlotRun(RunSlot& slot);

@@ -33,8 +33,8 @@ static void StartRun(RunSlot& slot) {
         AbandonSlotRun(slot, output);
 }
 
-int AllocateRunSlot(const char* program, const char* options, const char* workFolder, bool defer, int tabIndex) {
-    int index = ClaimRunSlot(program, options, workFolder, tabIndex >= 0 ? g_tabs[tabIndex].label : "");
+int AllocateRunSlot(const std::vector<std::string>& words, const char* workFolder, bool defer, int tabIndex) {
+    int index = ClaimRunSlot(words, workFolder, tabIndex >= 0 ? g_tabs[tabIndex].label : "");
     if (index < 0) return -1;
     if (tabIndex >= 0) g_tabs[tabIndex].slotId = index;
     ClearRunPane(index);

@@ -146,6 +146,11 @@ struct Child {
 // so the caller's reader meets the end of the output at once.
 bool StartChild(const char* commandLine, const char* workFolder, Child* child, const char** failedStep,
                 uint32_t* error);
+// The same for an argument vector (argv[0] is the program): on POSIX the child
+// gets exactly these words; on Windows they are quoted into a command line that
+// the child's runtime splits back into them.
+bool StartChild(const std::vector<std::string>& argv, const char* workFolder, Child* child, const char** failedStep,
+                uint32_t* error);
 
 // Reads what is there, waiting for at least one byte; 0 at the end of the output
 // or on a failure.

@@ -27,6 +27,23 @@ std::string ChildCommandLine(const std::string& behaviourAndArgs) {
     return "\"" + g_programPath + "\" --child " + behaviourAndArgs;
 }
 
+std::vector<std::string> AwkwardPaths() {
+    return {
+        "/home/u/a b.py",
+        "/home/u/a\"b.py",
+        "C:\\Scripts\\a\\\"b.py",  // a backslash before a quote
+        "C:\\Scripts\\dir\\",       // a trailing backslash
+        "C:\\My Scripts\\dir\\\\",  // blanks and two trailing backslashes
+        "C:\\Scripts\\R&D\\build.py",
+        "/s/100%/%PATH%.py",
+        "/home/\xc3\xbc/skript \xc3\xb1.py",
+        "\\\\server\\share\\x.py",
+        "tab\there",
+        "\"",
+        "",
+    };
+}
+
 static int OpenDescriptorsAboveStderr() {
 #ifdef _WIN32
     return 0;
@@ -48,6 +65,10 @@ int RunChildBehaviour(int argc, char** argv) {
         for (int i = 3; i < argc; i++) printf("%s%s", i > 3 ? " " : "", argv[i]);
         fflush(stdout);
         fprintf(stderr, "|err");
+        return 0;
+    }
+    if (!strcmp(behaviour, "words")) {  // words ARGS...: each argument in brackets, as received
+        for (int i = 3; i < argc; i++) printf("[%s]", argv[i]);
         return 0;
     }
     if (!strcmp(behaviour, "echo")) {  // answer every input line until the input ends

@@ -15,6 +15,7 @@
 #include "base/app_state.h"
 #include "child_behaviours.h"
 #include "exec/run_output.h"
+#include "platform/command_line.h"
 
 namespace {
 
@@ -78,12 +79,15 @@ std::string Numbered(const char* prefix, int count) {
 }
 
 // Claims a slot for a child behaviour and starts its reader.
-int StartSlot(const std::string& behaviour, const char* label, RunOutputSink& sink, std::vector<std::thread>* readers) {
-    int slot = ClaimRunSlot("unused", "", "", label);
+int StartSlot(const std::string& behaviour, const char* label, RunOutputSink& sink, std::vector<std::thread>* readers,
+              const std::vector<std::string>& moreWords = {}, const char* arguments = "") {
+    std::vector<std::string> words = SplitCommandLine(ChildCommandLine(behaviour).c_str());
+    words.insert(words.end(), moreWords.begin(), moreWords.end());
+    int slot = ClaimRunSlot(words, "", label);
     EXPECT_GE(slot, 0);
     if (slot < 0) return slot;
     RunSlot& run = TheRunSlot(slot);
-    snprintf(run.commandLine, sizeof run.commandLine, "%s", ChildCommandLine(behaviour).c_str());
+    snprintf(run.arguments, sizeof run.arguments, "%s", arguments);
     plat::PipeHandle output = LaunchSlotRun(run);
     readers->emplace_back(ReadRunOutput, std::ref(run), output, run.processId.load(), std::ref(sink));
     return slot;
@@ -141,6 +145,22 @@ TEST(RunOutput, AMissingModuleIsOfferedForItsSlotUnlessTheLibraryHelpPrintedIt) 
         ASSERT_GE(slot, 0);
         for (std::thread& reader : readers) reader.join();
         EXPECT_EQ(sink.Offers(slot), c.offers) << c.label;
+        EXPECT_TRUE(ReleaseRunSlot(slot));
+    }
+}
+
+// A script's path reaches the child as one word, whatever it holds, and the
+// user's arguments follow it as the Args box splits them.
+TEST(RunOutput, TheScriptPathAndArgumentsReachTheChildAsTheyAre) {
+    g_running = 1;
+    for (const std::string& path : AwkwardPaths()) {
+        RecordingSink sink;
+        std::vector<std::thread> readers;
+        int slot = StartSlot("words", "words.py", sink, &readers, {path}, "x \"y z\" a\\\"b");
+        ASSERT_GE(slot, 0);
+        for (std::thread& reader : readers) reader.join();
+        std::string expected = "[" + path + "][x][y z][a\"b]";
+        EXPECT_EQ(sink.Pane(slot).substr(0, expected.size()), expected) << path;
         EXPECT_TRUE(ReleaseRunSlot(slot));
     }
 }

@@ -32,6 +32,11 @@ bool Fail(const char* step, const char** failedStep, uint32_t* error) {
 
 bool StartChild(const char* commandLine, const char* workFolder, Child* child, const char** failedStep,
                 uint32_t* error) {
+    return StartChild(SplitCommandLine(commandLine), workFolder, child, failedStep, error);
+}
+
+bool StartChild(const std::vector<std::string>& words, const char* workFolder, Child* child,
+                const char** failedStep, uint32_t* error) {
     *child = Child();
     int out[2], in[2];
     if (!MakePipe(out)) return Fail("StdoutRd CreatePipe", failedStep, error);
@@ -45,9 +50,8 @@ bool StartChild(const char* commandLine, const char* workFolder, Child* child, c
     // A child that stops reading must not kill the program with SIGPIPE.
     signal(SIGPIPE, SIG_IGN);
 
-    std::vector<std::string> words = SplitCommandLine(commandLine);
     std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(&word[0]);
+    for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/command_line.h"
 #include "platform/platform.h"
 #include "platform/win32/handle.h"
 
@@ -97,6 +98,11 @@ bool StartChild(const char* commandLine, const char* workFolder, Child* child, c
     child->stdoutRead = stdoutRead ? ToPipe(stdoutRead) : kNoPipe;
     child->stdinWrite = stdinWrite ? ToPipe(stdinWrite) : kNoPipe;
     return started;
+}
+
+bool StartChild(const std::vector<std::string>& argv, const char* workFolder, Child* child,
+                const char** failedStep, uint32_t* error) {
+    return StartChild(JoinCommandLine(argv).c_str(), workFolder, child, failedStep, error);
 }
 
 size_t ReadPipe(PipeHandle pipe, char* buffer, size_t cap) {
