@@ -36,8 +36,8 @@ static DWORD WINAPI CaptureReaderThread(void* record) noexcept {
 
 uint32_t StartLoggedRun(const char* commandLine, CaptureCallback onFinished, CaptureCallback onChunk) {
     RunSlot* record = LaunchCapture(commandLine, onFinished, onChunk);
-    uint32_t processId = record->processId;  // the reader owns the record from here on, and frees it
-    if (StartThread(CaptureReaderThread, record)) return processId;
+    uint32_t run = MakeCaptureStoppable(record);  // the reader owns the record from here on, and frees it
+    if (StartThread(CaptureReaderThread, record)) return run;
     RunCaptureReader(record);  // no reader: the run is read here, so its callback still comes
     return 0;
 }
@@ -93,7 +93,7 @@ static DWORD WINAPI ListenerThread(void* parameter) noexcept {
     }
     plat::ClosePipe(record->stdoutRead);
     plat::ClosePipe(record->stdinWrite);
-    if (record->processId) plat::ReapChild(record->processId);
+    plat::ReapChild(&record->child);
     LogMessage("\r\nlistener ended");
     return 0;
 }
@@ -103,6 +103,6 @@ void StartSysexecListener() {
     SupportScriptCommand("evillaugh.py", nullptr, commandLine, sizeof commandLine);
     RunSlot* record = LaunchCapture(commandLine, nullptr);
     if (StartThread(ListenerThread, record)) return;
-    if (record->processId) plat::TerminateChild(record->processId, 1);
+    plat::TerminateChild(record->child, 1);
     ListenerThread(record);  // reads the end, closes the pipes and frees the record
 }

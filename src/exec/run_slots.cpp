@@ -61,8 +61,8 @@ int ClaimRunSlot(const std::vector<std::string>& words, const char* workFolder, 
 }
 
 plat::PipeHandle LaunchSlotRun(RunSlot& slot) {
-    plat::ClosePipe(slot.stdinWrite);  // the input of the slot's previous run
-    slot.stdinWrite = plat::kNoPipe;
+    if (slot.input) slot.input->Close(true);  // the input of the slot's previous run
+    slot.input.reset();
     // The words go to the child as they are; only the user's arguments are split.
     std::vector<std::string> argv = slot.words;
     for (std::string& word : SplitCommandLine(slot.arguments)) argv.push_back(std::move(word));
@@ -73,8 +73,12 @@ plat::PipeHandle LaunchSlotRun(RunSlot& slot) {
     if (!plat::StartChild(argv, slot.workFolder, &child, &failedStep, &error))
         LogStepFailure(failedStep, error);
     slot.startClock = static_cast<uint32_t>(clock() * 1000.0 / CLOCKS_PER_SEC);
-    slot.processId = child.processId;
-    slot.stdinWrite = child.stdinWrite;
+    {
+        std::lock_guard<std::mutex> hold(slot.childLock);
+        slot.child = child.process;
+    }
+    slot.processId = child.process.id;
+    slot.input = std::make_shared<InputQueue>(child.stdinWrite);
     slot.stdoutRead = child.stdoutRead;
     slot.running = 1;
     slot.readerActive = 1;
@@ -91,10 +95,23 @@ void AbandonSlotRun(RunSlot& slot, plat::PipeHandle output) {
 bool SlotRunIsLive(const RunSlot& slot) { return slot.running || slot.readerActive; }
 
 bool StopSlotRun(RunSlot& slot) {
-    if (plat::TerminateChild(slot.processId, 1)) return true;
+    {
+        std::lock_guard<std::mutex> hold(slot.childLock);
+        if (plat::TerminateChild(slot.child, 1)) return true;
+    }
     LogSystemError(plat::LastError());
     LogMessage(" %s ", "TerminateProcess");
     return false;
+}
+
+bool SlotChildHasEnded(RunSlot& slot) {
+    std::lock_guard<std::mutex> hold(slot.childLock);
+    return plat::ChildHasEnded(slot.child);
+}
+
+void ReapSlotChild(RunSlot& slot) {
+    std::lock_guard<std::mutex> hold(slot.childLock);
+    plat::ReapChild(&slot.child);
 }
 
 void PrepareSlotRestart(RunSlot& slot, bool withDebugger) {
@@ -114,15 +131,9 @@ void PrepareSlotRestart(RunSlot& slot, bool withDebugger) {
 
 int WriteToPipe(int index, const char* line) {
     RunSlot& slot = g_slots[index];
-    size_t written = 0;
-    if (plat::WritePipe(slot.stdinWrite, line, strlen(line), &written)) {
-        LogMessage("\r\nwrote %d:%s", static_cast<int>(written), line);
-        return 1;
-    }
-    LogSystemError(plat::LastError());
-    LogMessage(" %s ", "WriteToPipe");
-    plat::ClosePipe(slot.stdinWrite);
-    slot.stdinWrite = plat::kNoPipe;
+    if (slot.input && slot.input->Push(line, strlen(line))) return 1;
+    LogMessage("\r\n%d: the input was not taken (the script closed it, or has not read %d bytes)", index,
+               static_cast<int>(kInputQueueLimit));
     return 0;
 }
 
@@ -136,7 +147,7 @@ bool ReleaseRunSlot(int index) {
     }
     slot.running = 0;
     slot.inUse = 0;
-    plat::ClosePipe(slot.stdinWrite);
-    slot.stdinWrite = plat::kNoPipe;
+    if (slot.input) slot.input->Close(true);
+    slot.input.reset();
     return true;
 }

@@ -15,18 +15,36 @@
 struct ReaderStart {
     int slot;
     plat::PipeHandle output;
-    uint32_t processId;
 };
 
 static DWORD WINAPI TabReaderThread(void* parameter) noexcept {
     std::unique_ptr<ReaderStart> start(static_cast<ReaderStart*>(parameter));
-    ReadRunOutput(TheRunSlot(start->slot), start->output, start->processId, TabOutputSink());
+    ReadRunOutput(TheRunSlot(start->slot), start->output, TabOutputSink());
     return 0;
+}
+
+static DWORD WINAPI InputWriterThread(void* parameter) noexcept {
+    std::unique_ptr<std::shared_ptr<InputQueue>> input(static_cast<std::shared_ptr<InputQueue>*>(parameter));
+    (*input)->Run();
+    return 0;
+}
+
+// Typed input reaches the child through a writer of its own, never from this thread.
+static void StartInputWriter(RunSlot& slot) {
+    auto input = std::make_unique<std::shared_ptr<InputQueue>>(slot.input);
+    if (plat::StartThread(InputWriterThread, input.get())) {
+        input.release();  // the writer owns it now
+        return;
+    }
+    LogSystemError(plat::LastError());
+    slot.input->Close(true);
+    slot.input->Run();  // closes the pipe at once
 }
 
 static void StartRun(RunSlot& slot) {
     plat::PipeHandle output = LaunchSlotRun(slot);
-    auto start = std::make_unique<ReaderStart>(ReaderStart{slot.slotIndex, output, slot.processId});
+    StartInputWriter(slot);
+    auto start = std::make_unique<ReaderStart>(ReaderStart{slot.slotIndex, output});
     if (plat::StartThread(TabReaderThread, start.get()))
         start.release();  // the reader owns it now
     else
