@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "child_behaviours.h"
+#include "exec/run_command.h"
 #include "platform/command_line.h"
 #include "platform/platform.h"
 #include "test_folder.h"
@@ -151,6 +152,52 @@ TEST(Child, ARecordWatchesAndEndsItsOwnChildOnly) {
     EXPECT_FALSE(plat::ChildHasEnded(second.child.process)) << "the other child was touched";
     EXPECT_TRUE(plat::TerminateChild(second.child.process, 1));
     Finish(second);
+}
+
+// A shell tab's program is named by its full path, never found through the
+// current folder (or PATH); its file name, the tab's label, stays.
+TEST(ShellProgram, IsNamedByItsFullPath) {
+#ifdef _WIN32
+    const char* variable = "ComSpec";
+    const char* name = "cmd.exe";
+#else
+    const char* variable = "SHELL";
+    const char* name = "sh";
+#endif
+    char saved[1024] = "";
+    bool wasSet = plat::GetEnv(variable, saved, sizeof saved);
+    ASSERT_TRUE(plat::SetEnv(variable, ""));
+    char fallback[1024];
+    plat::ShellProgram(false, fallback, sizeof fallback);
+    EXPECT_STREQ(FileNameOf(fallback), name);
+#ifdef _WIN32
+    EXPECT_TRUE(fallback[1] == ':' && fallback[2] == '\\') << fallback;
+    EXPECT_TRUE(plat::CanReadFile(fallback)) << fallback;
+    const struct {
+        const char* value;
+        std::string expected;
+    } cases[] = {{"cmd.exe", fallback}, {".\\cmd.exe", fallback}, {"C:\\no\\such\\cmd.exe", fallback},
+                 {fallback, fallback}};
+#else
+    EXPECT_STREQ(fallback, "/bin/sh");
+    const struct {
+        const char* value;
+        std::string expected;
+    } cases[] = {{"bash", fallback}, {"./bash", fallback}, {"/usr/bin/zsh", "/usr/bin/zsh"}};
+#endif
+    for (const auto& c : cases) {
+        ASSERT_TRUE(plat::SetEnv(variable, c.value));
+        char program[1024];
+        plat::ShellProgram(false, program, sizeof program);
+        EXPECT_EQ(program, c.expected) << c.value;
+    }
+    plat::SetEnv(variable, wasSet ? saved : "");
+#ifdef _WIN32
+    char powershell[1024];
+    plat::ShellProgram(true, powershell, sizeof powershell);
+    EXPECT_TRUE(powershell[1] == ':' && powershell[2] == '\\') << powershell;
+    EXPECT_STREQ(FileNameOf(powershell), "powershell.exe");
+#endif
 }
 
 #ifndef _WIN32
