@@ -159,8 +159,9 @@ def test_other_files_run_through_their_runner_and_requirements_through_pip(corva
         tab = run_script(corvane, name)
         wait_pane(corvane, tab, expected, timeout=60000)
     log = corvane.text(TAB_SYSTEM, IDC_LOG_PANE)
-    assert re.search(r'"[^"]*qv_runccode\.py" "[^"]*LOUD\.PY"\s+started', log)
-    assert re.search(r'-m pip install -r "[^"]*requirements\.txt"\s+started', log)
+    # The words of each run as the log shows them (quoted only where they need it).
+    assert re.search(r'/qv_runccode\.py \S*/LOUD\.PY\s+started', log)
+    assert re.search(r'-m pip install -r \S*/requirements\.txt\s+started', log)
 
 
 def test_twenty_runs_at_most_and_closing_a_tab_ends_its_child(corvane):
