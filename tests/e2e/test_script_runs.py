@@ -134,6 +134,23 @@ def test_a_paste_larger_than_the_pipe_into_a_script_that_never_reads_leaves_the_
     assert not descendants(corvane.process.pid, lambda args: "deaf.py" in args)
 
 
+def test_a_run_ends_with_its_script_though_a_program_it_started_in_a_session_of_its_own_holds_the_output(corvane):
+    write(corvane.base, "leaver.py",
+          "import subprocess, sys\n"
+          "p = subprocess.Popen(['setsid', sys.executable, '-c', 'import time; time.sleep(60)'])\n"
+          "print('left', p.pid, flush=True)\n")
+    tab = run_script(corvane, "leaver.py")
+    pane = wait_pane(corvane, tab, "left")
+    left = int(re.search(r"left (\d+)", pane).group(1))
+    try:
+        corvane.ui("wait", 10000, "text", tab, IDC_RESTART, "equals", "F5 Restart")
+        assert "leaver.py ended(runtime:" in corvane.text(tab, IDC_OUTPUT)
+        assert "holds its output open; the run ends here" in corvane.text(TAB_SYSTEM, IDC_LOG_PANE)
+        os.kill(left, 0)  # still there, holding the pipe: the run ended without it
+    finally:
+        os.kill(left, 9)
+
+
 def test_a_missing_module_is_offered_once(corvane):
     write(corvane.base, "needs_cv2.py", "import cv2\n")
     tab = run_script(corvane, "needs_cv2.py")
