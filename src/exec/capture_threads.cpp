@@ -13,6 +13,7 @@
 #include "base/gui_state.h"
 #include "base/log.h"
 #include "base/tab_table.h"
+#include "platform/command_line.h"
 #include "platform/win32/handle.h"
 
 // Threads that log reach the log pane through window messages.
@@ -22,9 +23,11 @@ static bool StartThread(LPTHREAD_START_ROUTINE work, void* parameter) {
     return false;
 }
 
+// The interpreter and the support script, quoted so that any folder names reach the child as they are.
 static void SupportScriptCommand(const char* script, const char* argument, char* out, size_t cap) {
-    if (argument) snprintf(out, cap, "\"%s\" \"%s%s\" %s", g_settings.pypath, g_libsFolder, script, argument);
-    else snprintf(out, cap, "\"%s\" \"%s%s\"", g_settings.pypath, g_libsFolder, script);
+    std::vector<std::string> words = {g_settings.pypath, std::string(g_libsFolder) + script};
+    if (argument && *argument) words.push_back(argument);
+    snprintf(out, cap, "%s", JoinCommandLine(words).c_str());
 }
 
 // --- logged runs ---------------------------------------------------------------------------
