@@ -658,6 +658,9 @@ def spawn_line(tmp_path_factory):
     folder = tmp_path_factory.mktemp("spawnline")
     (folder / "spawnline.c").write_text(SPAWN_LINE_C)
     subprocess.run([compiler, "-O1", str(folder / "spawnline.c"), "-o", str(folder / "spawnline.exe")], check=True)
+    # The prefix tools/wine-run picks; Wine makes it on first use, but not its parent folder.
+    out = Path(os.environ.get("CORVANE_OUT", str(LIBS.parent)))
+    Path(os.environ.get("WINEPREFIX", str(out / "build" / "wineprefix"))).parent.mkdir(parents=True, exist_ok=True)
     return folder / "spawnline.exe"
 
 
