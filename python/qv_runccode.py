@@ -186,10 +186,40 @@ def shell_command(path, words):
     return [found] + options + [path]
 
 
-def batch_command(path, args):
-    # /s keeps cmd's quote handling predictable with a quoted path and arguments.
-    comspec = os.environ.get("COMSPEC") or "cmd.exe"
-    return '"{}" /d /s /c "{}"'.format(comspec, subprocess.list2cmdline([path] + args))
+def cmd_quote(word):
+    """word as cmd.exe reads it back: in double quotes, so that & | < > ^ ( )
+    and blanks are plain characters; a quote inside is doubled, which keeps
+    cmd's quoting in step (the batch file sees it doubled).  What cmd would
+    still change cannot be passed: ValueError saying why.  cmd expands %NAME%
+    even inside quotes, and there is no escape for % on its command line."""
+    for bad, why in (("%", "a % (cmd.exe would expand %NAME% in it)"),
+                     ("\n", "a line end"), ("\r", "a line end"), ("\0", "a NUL character")):
+        if bad in word:
+            raise ValueError("{} holds {}".format(ascii(word), why))
+    return '"' + word.replace('"', '""') + '"'
+
+
+def system_cmd():
+    """cmd.exe by its full path, never one found in the current folder."""
+    comspec = os.environ.get("COMSPEC") or ""
+    if os.path.isabs(comspec) and os.path.isfile(comspec):
+        return comspec
+    root = os.environ.get("SystemRoot") or os.environ.get("windir") or "C:\\Windows"
+    return os.path.join(root, "System32", "cmd.exe")
+
+
+def batch_command(path, args, cmd=None):
+    """The command line that runs the batch file path with args through cmd
+    (the system's cmd.exe when None), every word quoted for cmd.exe; None,
+    after saying why, when one of them cannot be passed."""
+    try:
+        words = [cmd_quote(word) for word in [path] + args]
+    except ValueError as exc:
+        say("cannot run {}: {}, which cannot reach a batch file intact".format(os.path.basename(path), exc))
+        return None
+    # /s: cmd drops the outer pair of quotes and runs the rest as it stands;
+    # /v:off: no !NAME! expansion either, whatever the registry says.
+    return '"{}" /d /v:off /s /c "{}"'.format(cmd or system_cmd(), " ".join(words))
 
 
 # --- compiling -----------------------------------------------------------
@@ -340,8 +370,11 @@ def main(argv):
         if os.name != "nt":
             say("cannot run {}: batch files (.bat .cmd) run only on Windows".format(name))
             return 2
+        command = batch_command(path, args)
+        if command is None:
+            return 2
         sys.stdout.flush()
-        return subprocess.call(batch_command(path, args), cwd=folder)
+        return subprocess.call(command, cwd=folder)
     say("cannot run {}: {}; this file is none of these".format(name, WHAT_RUNS))
     return 2
 

@@ -69,8 +69,8 @@ static void ShowScriptTab(int index) {
 
 // Starts the run before the tab is drawn, so the interpreter's start overlaps
 // the window work; the page exists already, so no output is lost.
-static int StartTabRun(int index, const char* program, const char* options, const char* workFolder, bool defer) {
-    int slot = AllocateRunSlot(program, options, workFolder, defer, index);
+static int StartTabRun(int index, const std::vector<std::string>& words, const char* workFolder, bool defer) {
+    int slot = AllocateRunSlot(words, workFolder, defer, index);
     ShowScriptTab(index);
     if (slot == -1) {
         ShowNoFreeSlot(index);
@@ -90,8 +90,8 @@ int OpenScript(const char* path, bool forEditing) {
             ShowInstallersDialog(g_mainWindow);
         }
     }
-    char options[2 * kFolderCapacity + 64];
-    ChooseRunOptions(path, g_libsFolder, options, sizeof options);
+    std::vector<std::string> words = RunOptionWords(path, g_libsFolder);
+    words.insert(words.begin(), g_settings.pypath);
     if (int open = g_tabs.FindByPath(path); open >= 0) {
         SelectTab(open);
         return g_tabs[open].slotId;
@@ -101,7 +101,7 @@ int OpenScript(const char* path, bool forEditing) {
     if (g_settings.editorMode && g_tabs[index].editorHeight == 0) OpenTabEditor(index);
     char workFolder[kFolderCapacity * 2];
     snprintf(workFolder, sizeof workFolder, "%.*s", static_cast<int>(FileNameOf(path) - path), path);
-    int slot = StartTabRun(index, g_settings.pypath, options, workFolder, forEditing);
+    int slot = StartTabRun(index, words, workFolder, forEditing);
     if (slot >= 0) RecordTabRun(index, slot);
     return slot;
 }
@@ -114,7 +114,7 @@ void OpenShellTab() {
     if (index < 0 || !CreateScriptPage(index, program, FileNameOf(program))) return;
     char folder[kFolderCapacity];
     if (!plat::GetCurrentFolder(folder, sizeof folder)) folder[0] = 0;
-    StartTabRun(index, program, "", folder, false);
+    StartTabRun(index, {program}, folder, false);
 }
 
 void ServeSysexecRequests() {

@@ -13,6 +13,7 @@
 #include "base/gui_state.h"
 #include "base/log.h"
 #include "base/tab_table.h"
+#include "platform/command_line.h"
 #include "platform/win32/handle.h"
 
 // Threads that log reach the log pane through window messages.
@@ -22,9 +23,11 @@ static bool StartThread(LPTHREAD_START_ROUTINE work, void* parameter) {
     return false;
 }
 
+// The interpreter and the support script, quoted so that any folder names reach the child as they are.
 static void SupportScriptCommand(const char* script, const char* argument, char* out, size_t cap) {
-    if (argument) snprintf(out, cap, "\"%s\" \"%s%s\" %s", g_settings.pypath, g_libsFolder, script, argument);
-    else snprintf(out, cap, "\"%s\" \"%s%s\"", g_settings.pypath, g_libsFolder, script);
+    std::vector<std::string> words = {g_settings.pypath, std::string(g_libsFolder) + script};
+    if (argument && *argument) words.push_back(argument);
+    snprintf(out, cap, "%s", JoinCommandLine(words).c_str());
 }
 
 // --- logged runs ---------------------------------------------------------------------------
@@ -36,8 +39,8 @@ static DWORD WINAPI CaptureReaderThread(void* record) noexcept {
 
 uint32_t StartLoggedRun(const char* commandLine, CaptureCallback onFinished, CaptureCallback onChunk) {
     RunSlot* record = LaunchCapture(commandLine, onFinished, onChunk);
-    uint32_t processId = record->processId;  // the reader owns the record from here on, and frees it
-    if (StartThread(CaptureReaderThread, record)) return processId;
+    uint32_t run = MakeCaptureStoppable(record);  // the reader owns the record from here on, and frees it
+    if (StartThread(CaptureReaderThread, record)) return run;
     RunCaptureReader(record);  // no reader: the run is read here, so its callback still comes
     return 0;
 }
@@ -93,7 +96,7 @@ static DWORD WINAPI ListenerThread(void* parameter) noexcept {
     }
     plat::ClosePipe(record->stdoutRead);
     plat::ClosePipe(record->stdinWrite);
-    if (record->processId) plat::ReapChild(record->processId);
+    plat::ReapChild(&record->child);
     LogMessage("\r\nlistener ended");
     return 0;
 }
@@ -103,6 +106,6 @@ void StartSysexecListener() {
     SupportScriptCommand("evillaugh.py", nullptr, commandLine, sizeof commandLine);
     RunSlot* record = LaunchCapture(commandLine, nullptr);
     if (StartThread(ListenerThread, record)) return;
-    if (record->processId) plat::TerminateChild(record->processId, 1);
+    plat::TerminateChild(record->child, 1);
     ListenerThread(record);  // reads the end, closes the pipes and frees the record
 }

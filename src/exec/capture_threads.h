@@ -6,8 +6,8 @@
 
 // Runs commandLine with its output logged; onFinished (may be null) receives
 // the accumulated output when it ends, onChunk (may be null) each chunk. Both
-// are called on the reader's thread. Returns the process id (0 when the run
-// has ended already).
+// are called on the reader's thread. Returns the run's number for StopCapture
+// (0 when the run has ended already).
 uint32_t StartLoggedRun(const char* commandLine, CaptureCallback onFinished, CaptureCallback onChunk = nullptr);
 
 // Starts the listener support script (the "?" button): every "cv_sysexec

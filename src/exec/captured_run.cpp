@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <map>
 #include <thread>
 
 #include "base/app_state.h"
@@ -27,7 +28,8 @@ static void Launch(RunSlot& record) {
     record.startMs = plat::ClockMs();
     if (!plat::StartChild(record.commandLine, record.workFolder, &child, &failedStep, &error))
         LogLaunchFailure(failedStep, error);
-    record.processId = child.processId;
+    record.processId = child.process.id;
+    record.child = child.process;
     record.stdinWrite = child.stdinWrite;
     record.stdoutRead = child.stdoutRead;
     record.running = 1;
@@ -37,7 +39,7 @@ static void Finish(RunSlot& record) {
     plat::ClosePipe(record.stdoutRead);
     plat::ClosePipe(record.stdinWrite);
     record.stdoutRead = record.stdinWrite = plat::kNoPipe;
-    if (record.processId) plat::ReapChild(record.processId);
+    plat::ReapChild(&record.child);
 }
 
 static RunSlot* NewRecord(const char* commandLine) {
@@ -77,7 +79,7 @@ CapturedText CaptureRunSync(const char* commandLine) {
     result.length = ReadCapture(record->stdoutRead, buffer, &result.cut);
     result.text = buffer;
     // Output past the cut is not read any more: the child must not wait for a reader.
-    if (result.cut && record->processId) plat::TerminateChild(record->processId, 1);
+    if (result.cut) plat::TerminateChild(record->child, 1);
     Finish(*record);
     delete record;
     return result;
@@ -95,6 +97,30 @@ RunSlot* LaunchCapture(const char* commandLine, CaptureCallback onFinished, Capt
     record->onChunk = onChunk;
     Launch(*record);
     return record;
+}
+
+static std::mutex g_stoppableLock;
+static std::map<uint32_t, RunSlot*> g_stoppable;
+static uint32_t g_lastStoppable = 0;
+
+uint32_t MakeCaptureStoppable(RunSlot* record) {
+    std::lock_guard<std::mutex> hold(g_stoppableLock);
+    if (++g_lastStoppable == 0) ++g_lastStoppable;
+    record->runId = g_lastStoppable;
+    g_stoppable[record->runId] = record;
+    return record->runId;
+}
+
+bool StopCapture(uint32_t number) {
+    std::lock_guard<std::mutex> hold(g_stoppableLock);
+    auto it = g_stoppable.find(number);
+    return it != g_stoppable.end() && plat::TerminateChild(it->second->child, 1);
+}
+
+// The record is about to be collected: no stop reaches it any more.
+static void ForgetStoppable(RunSlot* record) {
+    std::lock_guard<std::mutex> hold(g_stoppableLock);
+    if (record->runId) g_stoppable.erase(record->runId);
 }
 
 bool AccumulateCaptureChunk(char* output, size_t* length, const char* chunk, size_t n) {
@@ -121,6 +147,7 @@ void RunCaptureReader(RunSlot* record) {
         Pause(20);
     }
     if (record->onFinished) record->onFinished(record->output);
+    ForgetStoppable(record);
     Finish(*record);
     LogMessage("\r\n%s ended(runtime:%d ms)", record->scriptName, static_cast<int>(plat::ClockMs() - record->startMs));
     if (CaptureRefreshHook hook = g_refreshHook) hook();

@@ -47,6 +47,14 @@ using CaptureCallback = void (*)(const char* output);
 // onChunk (may be null) sees every chunk of output on the reader's thread.
 RunSlot* LaunchCapture(const char* commandLine, CaptureCallback onFinished, CaptureCallback onChunk = nullptr);
 
+// Numbers the record so that StopCapture can end its run until the reader
+// collects it; numbers are never reused, unlike process ids. Call before the
+// reader starts.
+uint32_t MakeCaptureStoppable(RunSlot* record);
+// Ends the numbered run and what it started; false when it has been collected
+// already or would not end.
+bool StopCapture(uint32_t number);
+
 // What the reader thread of an asynchronous capture does: logs every chunk,
 // accumulates those that fit, calls the completion callback with what was
 // accumulated, refreshes the package views and frees the record.

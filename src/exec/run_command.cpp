@@ -1,6 +1,5 @@
 #include "exec/run_command.h"
 
-#include <stdio.h>
 #include <string.h>
 
 const char* FileNameOf(const char* path) {
@@ -10,32 +9,18 @@ const char* FileNameOf(const char* path) {
     return name;
 }
 
-void ChooseRunOptions(const char* fullPath, const char* libsFolder, char* out, size_t cap) {
+std::vector<std::string> RunOptionWords(const char* fullPath, const char* libsFolder) {
     const char* name = FileNameOf(fullPath);
     const char* dot = strrchr(name, '.');
-    if (strncmp(name, "requirements.txt", 16) == 0)
-        snprintf(out, cap, "-m pip install -r \"%s\"", fullPath);
-    else if (dot && (strcmp(dot, ".py") == 0 || strcmp(dot, ".pyc") == 0))
-        snprintf(out, cap, "-u -W ignore \"%s\"", fullPath);
-    else
-        snprintf(out, cap, "\"%sqv_runccode.py\" \"%s\"", libsFolder, fullPath);
+    if (strncmp(name, "requirements.txt", 16) == 0) return {"-m", "pip", "install", "-r", fullPath};
+    if (dot && (strcmp(dot, ".py") == 0 || strcmp(dot, ".pyc") == 0)) return {"-u", "-W", "ignore", fullPath};
+    return {std::string(libsFolder) + "qv_runccode.py", fullPath};
 }
 
-void BuildCommandLine(const char* program, const char* options, char* out, size_t cap) {
-    snprintf(out, cap, "\"%s\" %s", program, options);
+std::vector<std::string> PlainScriptWords(const char* interpreter, const char* scriptPath) {
+    return {interpreter, "-u", "-W", "ignore", scriptPath};
 }
 
-void ScriptNameOf(const char* commandLine, char* out, size_t cap) {
-    const char* name = FileNameOf(commandLine);
-    size_t length = strcspn(name, "\"");
-    snprintf(out, cap, "%.*s", static_cast<int>(length), name);
-}
-
-void PlainScriptCommandLine(const char* interpreter, const char* scriptPath, char* out, size_t cap) {
-    snprintf(out, cap, "\"%s\" -u -W ignore \"%s\"", interpreter, scriptPath);
-}
-
-void DebuggerCommandLine(const char* interpreter, const char* libsFolder, const char* scriptPath, char* out,
-                         size_t cap) {
-    snprintf(out, cap, "\"%s\" -u -W ignore \"%sqv_debugger.py\" \"%s\"", interpreter, libsFolder, scriptPath);
+std::vector<std::string> DebuggerWords(const char* interpreter, const char* libsFolder, const char* scriptPath) {
+    return {interpreter, "-u", "-W", "ignore", std::string(libsFolder) + "qv_debugger.py", scriptPath};
 }

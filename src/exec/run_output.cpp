@@ -20,17 +20,49 @@ constexpr int kBatchWaitMs = 5;
 // A chatty child must not flood the pane with tiny appends.
 constexpr int kPauseAfterBatchMs = 20;
 
+// Once the child itself has ended, its output is read for this much longer at
+// most: something it started that left its process group (a daemon, say) may
+// hold the pipe open for ever, and the run must still end.
+constexpr double kAfterChildEndsMs = 1500;
+// How often a reader without output looks whether its run was stopped or its
+// child ended.
+constexpr int kIdleCheckMs = 100;
+
+// Whether the child ended more than kAfterChildEndsMs ago (endedMs: when it was
+// first seen ended, negative until then).
+static bool ChildGoneTooLong(RunSlot& slot, double* endedMs) {
+    if (*endedMs < 0 && SlotChildHasEnded(slot)) *endedMs = PerfMilliseconds();
+    return *endedMs >= 0 && PerfMilliseconds() - *endedMs > kAfterChildEndsMs;
+}
+
+// Waits until output is waiting or the output ends; false when the run is
+// over first: stopped, the program ending, or the child gone too long.
+static bool AwaitOutput(RunSlot& slot, plat::PipeHandle output, double* childEndedMs) {
+    while (!plat::WaitForPipeData(output, kIdleCheckMs))
+        if (!g_running || slot.running != 1 || ChildGoneTooLong(slot, childEndedMs)) return false;
+    return true;
+}
+
 static void OfferKnownErrors(RunSlot& slot, const char* chunk, RunOutputSink& sink) {
     char package[kModuleNameCapacity];
     if (PackageToOffer(chunk, slot.label, package, sizeof package)) sink.OfferPackage(slot.slotIndex, package);
 }
 
-void ReadRunOutput(RunSlot& slot, plat::PipeHandle output, uint32_t processId, RunOutputSink& sink) {
+void ReadRunOutput(RunSlot& slot, plat::PipeHandle output, RunOutputSink& sink) {
     LogMessage("\r\n%d:%s started\r\n", slot.slotIndex, slot.commandLine);
     const int id = slot.slotIndex;
     bool ended = false;
+    double childEndedMs = -1;
     while (g_running && !ended) {
         if (slot.running != 1) break;  // stopped, or its tab was closed
+        if (ChildGoneTooLong(slot, &childEndedMs) || !AwaitOutput(slot, output, &childEndedMs)) {
+            if (childEndedMs >= 0 && PerfMilliseconds() - childEndedMs > kAfterChildEndsMs) {
+                LogMessage("\r\n%d: the script has ended, but a program it started holds its output open; "
+                           "the run ends here", id);
+                ended = true;
+            }
+            break;
+        }
         size_t n = plat::ReadPipe(output, slot.output, kReadChunkBytes);
         if (n == 0) {
             ended = true;
@@ -64,6 +96,6 @@ void ReadRunOutput(RunSlot& slot, plat::PipeHandle output, uint32_t processId, R
     sink.Ended(id, line);
     // The child is collected before the slot can take another run, so it leaves
     // no zombie and its process id is never mistaken for a later one.
-    plat::ReapChild(processId);
+    ReapSlotChild(slot);
     slot.readerActive = 0;
 }

@@ -30,4 +30,4 @@ public:
 // child's output ends, the slot stops running or the program ends, then
 // reports the end, closes the pipe, collects the child and marks the reader
 // done.
-void ReadRunOutput(RunSlot& slot, plat::PipeHandle output, uint32_t processId, RunOutputSink& sink);
+void ReadRunOutput(RunSlot& slot, plat::PipeHandle output, RunOutputSink& sink);

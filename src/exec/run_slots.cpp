@@ -9,6 +9,7 @@
 #include "base/perf_clock.h"
 #include "exec/run_command.h"
 #include "exec/shared_block.h"
+#include "platform/command_line.h"
 
 static RunSlot g_slots[kRunSlotCount];
 
@@ -30,18 +31,23 @@ static void AnnounceRunInSharedBlock(int slot) {
     }
 }
 
-int ClaimRunSlot(const char* program, const char* options, const char* workFolder, const char* label) {
+static void SetSlotWords(RunSlot& slot, std::vector<std::string> words) {
+    slot.words = std::move(words);
+    snprintf(slot.commandLine, sizeof slot.commandLine, "%s", JoinCommandLine(slot.words).c_str());
+}
+
+int ClaimRunSlot(const std::vector<std::string>& words, const char* workFolder, const char* label) {
     int index = -1;
     for (int i = 0; i < kRunSlotCount && index < 0; i++)
         if (!g_slots[i].inUse && !g_slots[i].readerActive) index = i;
     if (index < 0) return -1;
     RunSlot& slot = g_slots[index];
     slot.inUse = 1;
-    snprintf(slot.program, sizeof slot.program, "%s", program);
+    snprintf(slot.program, sizeof slot.program, "%s", words.empty() ? "" : words[0].c_str());
     snprintf(slot.workFolder, sizeof slot.workFolder, "%s", workFolder);
     snprintf(slot.label, sizeof slot.label, "%s", label);
-    BuildCommandLine(program, options, slot.commandLine, sizeof slot.commandLine);
-    ScriptNameOf(slot.commandLine, slot.scriptName, sizeof slot.scriptName);
+    SetSlotWords(slot, words);
+    snprintf(slot.scriptName, sizeof slot.scriptName, "%s", words.empty() ? "" : FileNameOf(words.back().c_str()));
     slot.slotIndex = index;
     slot.arguments[0] = 0;
     slot.debuggerAttached = 0;
@@ -55,19 +61,24 @@ int ClaimRunSlot(const char* program, const char* options, const char* workFolde
 }
 
 plat::PipeHandle LaunchSlotRun(RunSlot& slot) {
-    plat::ClosePipe(slot.stdinWrite);  // the input of the slot's previous run
-    slot.stdinWrite = plat::kNoPipe;
-    char commandLine[sizeof slot.commandLine + sizeof slot.arguments + 2];
-    snprintf(commandLine, sizeof commandLine, "%s %s", slot.commandLine, slot.arguments);
+    if (slot.input) slot.input->Close(true);  // the input of the slot's previous run
+    slot.input.reset();
+    // The words go to the child as they are; only the user's arguments are split.
+    std::vector<std::string> argv = slot.words;
+    for (std::string& word : SplitCommandLine(slot.arguments)) argv.push_back(std::move(word));
     slot.startMs = PerfMilliseconds();
     plat::Child child;
     const char* failedStep = nullptr;
     uint32_t error = 0;
-    if (!plat::StartChild(commandLine, slot.workFolder, &child, &failedStep, &error))
+    if (!plat::StartChild(argv, slot.workFolder, &child, &failedStep, &error))
         LogStepFailure(failedStep, error);
     slot.startClock = static_cast<uint32_t>(clock() * 1000.0 / CLOCKS_PER_SEC);
-    slot.processId = child.processId;
-    slot.stdinWrite = child.stdinWrite;
+    {
+        std::lock_guard<std::mutex> hold(slot.childLock);
+        slot.child = child.process;
+    }
+    slot.processId = child.process.id;
+    slot.input = std::make_shared<InputQueue>(child.stdinWrite);
     slot.stdoutRead = child.stdoutRead;
     slot.running = 1;
     slot.readerActive = 1;
@@ -84,10 +95,23 @@ void AbandonSlotRun(RunSlot& slot, plat::PipeHandle output) {
 bool SlotRunIsLive(const RunSlot& slot) { return slot.running || slot.readerActive; }
 
 bool StopSlotRun(RunSlot& slot) {
-    if (plat::TerminateChild(slot.processId, 1)) return true;
+    {
+        std::lock_guard<std::mutex> hold(slot.childLock);
+        if (plat::TerminateChild(slot.child, 1)) return true;
+    }
     LogSystemError(plat::LastError());
     LogMessage(" %s ", "TerminateProcess");
     return false;
+}
+
+bool SlotChildHasEnded(RunSlot& slot) {
+    std::lock_guard<std::mutex> hold(slot.childLock);
+    return plat::ChildHasEnded(slot.child);
+}
+
+void ReapSlotChild(RunSlot& slot) {
+    std::lock_guard<std::mutex> hold(slot.childLock);
+    plat::ReapChild(&slot.child);
 }
 
 void PrepareSlotRestart(RunSlot& slot, bool withDebugger) {
@@ -95,11 +119,11 @@ void PrepareSlotRestart(RunSlot& slot, bool withDebugger) {
     snprintf(scriptPath, sizeof scriptPath, "%s%s", slot.workFolder, slot.scriptName);
     if (slot.debuggerAttached && !withDebugger) {
         LogMessage("clearing debugger");
-        PlainScriptCommandLine(g_settings.pypath, scriptPath, slot.commandLine, sizeof slot.commandLine);
+        SetSlotWords(slot, PlainScriptWords(g_settings.pypath, scriptPath));
         slot.debuggerAttached = 0;
     } else if (withDebugger && !slot.debuggerAttached) {
         LogMessage("adding debugger");
-        DebuggerCommandLine(g_settings.pypath, g_libsFolder, scriptPath, slot.commandLine, sizeof slot.commandLine);
+        SetSlotWords(slot, DebuggerWords(g_settings.pypath, g_libsFolder, scriptPath));
         slot.debuggerAttached = 1;
     }
     AnnounceRunInSharedBlock(slot.slotIndex);
@@ -107,15 +131,9 @@ void PrepareSlotRestart(RunSlot& slot, bool withDebugger) {
 
 int WriteToPipe(int index, const char* line) {
     RunSlot& slot = g_slots[index];
-    size_t written = 0;
-    if (plat::WritePipe(slot.stdinWrite, line, strlen(line), &written)) {
-        LogMessage("\r\nwrote %d:%s", static_cast<int>(written), line);
-        return 1;
-    }
-    LogSystemError(plat::LastError());
-    LogMessage(" %s ", "WriteToPipe");
-    plat::ClosePipe(slot.stdinWrite);
-    slot.stdinWrite = plat::kNoPipe;
+    if (slot.input && slot.input->Push(line, strlen(line))) return 1;
+    LogMessage("\r\n%d: the input was not taken (the script closed it, or has not read %d bytes)", index,
+               static_cast<int>(kInputQueueLimit));
     return 0;
 }
 
@@ -129,7 +147,7 @@ bool ReleaseRunSlot(int index) {
     }
     slot.running = 0;
     slot.inUse = 0;
-    plat::ClosePipe(slot.stdinWrite);
-    slot.stdinWrite = plat::kNoPipe;
+    if (slot.input) slot.input->Close(true);
+    slot.input.reset();
     return true;
 }

@@ -9,7 +9,12 @@
 #include <stdint.h>
 
 #include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
+#include "exec/input_writer.h"
 #include "platform/platform.h"
 
 constexpr int kRunSlotCount = 20;
@@ -19,7 +24,8 @@ constexpr int kArgumentsRead = 248;     // characters taken from the Args box
 struct RunSlot {
     std::atomic<uint32_t> debuggerAttached;  // the command line runs the script under the debugger
     char program[300];
-    char commandLine[1200];  // without the user's arguments
+    std::vector<std::string> words;  // the program and its options, without the user's arguments
+    char commandLine[1200];          // the words as one line, for the log (a captured run starts this line)
     char scriptName[300];
     char label[52];          // the run tab's label, for recognising errors in its output
     char arguments[280];
@@ -32,10 +38,16 @@ struct RunSlot {
     int32_t slotIndex;
     void (*onFinished)(const char* output);
     void (*onChunk)(const char* chunk);  // each chunk as it arrives (a logged run's progress); may be null
-    std::atomic<uint32_t> processId;
+    std::atomic<uint32_t> processId;  // for showing and CPU figures only
+    // What ends and collects the child; the stopper and the reader take turns on it.
+    std::mutex childLock;
+    plat::ChildProcess child;
     uint32_t runId;
     char output[kReadChunkBytes + 200];
-    plat::PipeHandle stdinWrite;  // used by the user-interface thread only
+    plat::PipeHandle stdinWrite;  // a captured run's input; a run slot's goes to its writer
+    // The run's input, written by the writer thread the launcher starts; set
+    // and closed by the user-interface thread only.
+    std::shared_ptr<InputQueue> input;
     plat::PipeHandle stdoutRead;  // owned by the run's reader thread
     double cpuSeconds;
     double cycleCount;
@@ -44,12 +56,14 @@ struct RunSlot {
 RunSlot& TheRunSlot(int slot);
 bool IsRunSlot(int slot);
 
-// Takes the first free slot for a new run of program with options in
-// workFolder, for a tab labelled label, and prepares it (not yet started).
-// Returns the slot, or -1 when all slots are taken.
-int ClaimRunSlot(const char* program, const char* options, const char* workFolder, const char* label);
+// Takes the first free slot for a new run of words (the program and its
+// options) in workFolder, for a tab labelled label, and prepares it (not yet
+// started). Returns the slot, or -1 when all slots are taken.
+int ClaimRunSlot(const std::vector<std::string>& words, const char* workFolder, const char* label);
 
-// Starts the slot's child. The slot is marked running and its reader active
+// Starts the slot's child (its input then waits in slot.input for a writer
+// thread to run it) with its words and the user's arguments (split as a
+// command line) as the child's argument vector. The slot is marked running and its reader active
 // even when the launch failed: the reader then meets the end at once. Returns
 // the child's output pipe, for the reader to own.
 plat::PipeHandle LaunchSlotRun(RunSlot& slot);
@@ -60,12 +74,18 @@ void AbandonSlotRun(RunSlot& slot, plat::PipeHandle output);
 bool SlotRunIsLive(const RunSlot& slot);
 // Terminates the slot's child; logs and returns false when it would not end.
 bool StopSlotRun(RunSlot& slot);
+// Whether the slot's child itself has ended (not yet collected).
+bool SlotChildHasEnded(RunSlot& slot);
+// Collects the slot's ended child; its record is empty afterwards, so a later
+// stop cannot reach another process.
+void ReapSlotChild(RunSlot& slot);
 // Puts the debugger support script in or out of the slot's command line as
 // withDebugger asks, and clears the slot's area of the shared block for the
 // run that follows.
 void PrepareSlotRestart(RunSlot& slot, bool withDebugger);
 
-// Writes a line to the slot's standard input; 1 on success.
+// Queues a line for the slot's standard input; 1 when it was taken. Never
+// waits for the child to read.
 int WriteToPipe(int slot, const char* line);
 
 // Frees the slot of a closing tab, terminating a live child first. False when

@@ -15,26 +15,44 @@
 struct ReaderStart {
     int slot;
     plat::PipeHandle output;
-    uint32_t processId;
 };
 
 static DWORD WINAPI TabReaderThread(void* parameter) noexcept {
     std::unique_ptr<ReaderStart> start(static_cast<ReaderStart*>(parameter));
-    ReadRunOutput(TheRunSlot(start->slot), start->output, start->processId, TabOutputSink());
+    ReadRunOutput(TheRunSlot(start->slot), start->output, TabOutputSink());
     return 0;
+}
+
+static DWORD WINAPI InputWriterThread(void* parameter) noexcept {
+    std::unique_ptr<std::shared_ptr<InputQueue>> input(static_cast<std::shared_ptr<InputQueue>*>(parameter));
+    (*input)->Run();
+    return 0;
+}
+
+// Typed input reaches the child through a writer of its own, never from this thread.
+static void StartInputWriter(RunSlot& slot) {
+    auto input = std::make_unique<std::shared_ptr<InputQueue>>(slot.input);
+    if (plat::StartThread(InputWriterThread, input.get())) {
+        input.release();  // the writer owns it now
+        return;
+    }
+    LogSystemError(plat::LastError());
+    slot.input->Close(true);
+    slot.input->Run();  // closes the pipe at once
 }
 
 static void StartRun(RunSlot& slot) {
     plat::PipeHandle output = LaunchSlotRun(slot);
-    auto start = std::make_unique<ReaderStart>(ReaderStart{slot.slotIndex, output, slot.processId});
+    StartInputWriter(slot);
+    auto start = std::make_unique<ReaderStart>(ReaderStart{slot.slotIndex, output});
     if (plat::StartThread(TabReaderThread, start.get()))
         start.release();  // the reader owns it now
     else
         AbandonSlotRun(slot, output);
 }
 
-int AllocateRunSlot(const char* program, const char* options, const char* workFolder, bool defer, int tabIndex) {
-    int index = ClaimRunSlot(program, options, workFolder, tabIndex >= 0 ? g_tabs[tabIndex].label : "");
+int AllocateRunSlot(const std::vector<std::string>& words, const char* workFolder, bool defer, int tabIndex) {
+    int index = ClaimRunSlot(words, workFolder, tabIndex >= 0 ? g_tabs[tabIndex].label : "");
     if (index < 0) return -1;
     if (tabIndex >= 0) g_tabs[tabIndex].slotId = index;
     ClearRunPane(index);

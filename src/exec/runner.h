@@ -5,10 +5,10 @@
 
 #include "exec/run_slots.h"
 
-// Takes the first free slot for a new run of program with options in
-// workFolder, shows it in tab tabIndex and, unless deferred, starts it.
-// Returns the slot, or -1 when all slots are taken.
-int AllocateRunSlot(const char* program, const char* options, const char* workFolder, bool defer, int tabIndex);
+// Takes the first free slot for a new run of words (the program and its
+// options) in workFolder, shows it in tab tabIndex and, unless deferred,
+// starts it. Returns the slot, or -1 when all slots are taken.
+int AllocateRunSlot(const std::vector<std::string>& words, const char* workFolder, bool defer, int tabIndex);
 
 // Stops a running slot; otherwise switches the debugger on or off as asked and
 // starts the slot again.

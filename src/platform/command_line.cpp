@@ -40,3 +40,31 @@ std::vector<std::string> SplitCommandLine(const char* p) {
     }
     return words;
 }
+
+std::string QuoteCommandWord(const std::string& word) {
+    if (!word.empty() && word.find_first_of(" \t\n\v\"") == std::string::npos) return word;
+    std::string quoted = "\"";
+    size_t slashes = 0;
+    for (char c : word) {
+        if (c == '\\') {
+            slashes++;
+            continue;
+        }
+        // Backslashes before a quote are doubled and the quote escaped; elsewhere they are literal.
+        quoted.append(c == '"' ? 2 * slashes + 1 : slashes, '\\');
+        quoted += c;
+        slashes = 0;
+    }
+    quoted.append(2 * slashes, '\\');  // before the closing quote
+    quoted += '"';
+    return quoted;
+}
+
+std::string JoinCommandLine(const std::vector<std::string>& words) {
+    std::string line;
+    for (const std::string& word : words) {
+        if (!line.empty()) line += ' ';
+        line += QuoteCommandWord(word);
+    }
+    return line;
+}

@@ -128,8 +128,19 @@ bool ReplaceFileContent(const char* path, const char* data, size_t len);
 using PipeHandle = intptr_t;
 constexpr PipeHandle kNoPipe = -1;
 
+// A started child as its record keeps it: its id, for showing and for CPU
+// figures, and what ends, watches and collects it. On Windows that is the
+// process's own handle and its job's, which the record owns until ReapChild;
+// a child is never ended through its id, which another process may have by
+// then. (On POSIX the id stays the child's until it is collected.)
+struct ChildProcess {
+    uint32_t id = 0;       // 0: no child
+    intptr_t process = 0;  // Windows handles; 0 elsewhere
+    intptr_t job = 0;
+};
+
 struct Child {
-    uint32_t processId = 0;          // 0 when the start failed
+    ChildProcess process;             // id 0 when the start failed
     PipeHandle stdinWrite = kNoPipe;  // the parent's ends of the two pipes
     PipeHandle stdoutRead = kNoPipe;
 };
@@ -146,6 +157,11 @@ struct Child {
 // so the caller's reader meets the end of the output at once.
 bool StartChild(const char* commandLine, const char* workFolder, Child* child, const char** failedStep,
                 uint32_t* error);
+// The same for an argument vector (argv[0] is the program): on POSIX the child
+// gets exactly these words; on Windows they are quoted into a command line that
+// the child's runtime splits back into them.
+bool StartChild(const std::vector<std::string>& argv, const char* workFolder, Child* child, const char** failedStep,
+                uint32_t* error);
 
 // Reads what is there, waiting for at least one byte; 0 at the end of the output
 // or on a failure.
@@ -157,12 +173,15 @@ bool WaitForPipeData(PipeHandle pipe, int timeoutMs);
 bool WritePipe(PipeHandle pipe, const char* data, size_t len, size_t* written);
 void ClosePipe(PipeHandle pipe);
 
-// Ends the child and everything in its process group; false when it could not
-// be ended (or is gone already).
-bool TerminateChild(uint32_t processId, uint32_t exitCode);
+// Ends the child and everything in its process group (its job on Windows);
+// false when it could not be ended (or is gone already).
+bool TerminateChild(const ChildProcess& child, uint32_t exitCode);
+// True once the child itself has ended (whatever it started may still run);
+// the child is not collected. True for an empty record.
+bool ChildHasEnded(const ChildProcess& child);
 // Collects an ended child's exit status so that it leaves no trace behind
-// (waits for it to end). Nothing to do on Windows.
-void ReapChild(uint32_t processId);
+// (waits for it to end), releases what the record holds and empties it.
+void ReapChild(ChildProcess* child);
 
 // --- the desktop -----------------------------------------------------------------
 // Opens a document, folder or address with the program the desktop associates

@@ -80,11 +80,11 @@ static std::string AskForExecutable(const std::string& path) {
             if (n == 0) break;
             answer.append(buffer, n);
         }
-        plat::TerminateChild(child.processId, 1);
+        plat::TerminateChild(child.process, 1);
     }
     plat::ClosePipe(child.stdinWrite);
     plat::ClosePipe(child.stdoutRead);
-    plat::ReapChild(child.processId);
+    plat::ReapChild(&child.process);
     while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
     return plat::CanReadFile(answer.c_str()) ? answer : std::string();
 }

@@ -67,15 +67,15 @@ void TakePipOutput(const char* output) {
 
 struct ProgressStart {
     const char* command;
-    uint32_t processId;
+    uint32_t run;  // the logged run's number, for StopCapture
 };
 
 INT_PTR CALLBACK PipProgressProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
-    static uint32_t processId;
+    static uint32_t run;
     switch (message) {
         case WM_INITDIALOG: {
             auto* start = reinterpret_cast<ProgressStart*>(lParam);
-            processId = start->processId;
+            run = start->run;
             SetDlgItemTextA(dialog, IDC_PIP_PROGRESS_COMMAND, start->command);
             SetTimer(dialog, kProgressTimer, 100, nullptr);
             return TRUE;
@@ -100,7 +100,7 @@ INT_PTR CALLBACK PipProgressProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         case WM_COMMAND:
             if (LOWORD(wParam) == IDCANCEL) {
                 // Ends pip and everything it started; the reader then sees the end.
-                if (processId && !plat::TerminateChild(processId, 1)) LogMessage("\r\npip could not be stopped");
+                if (run && !StopCapture(run)) LogMessage("\r\npip could not be stopped");
                 LogMessage("\r\npip run cancelled\r\n");
                 SetDlgItemTextA(dialog, IDC_PIP_PROGRESS_TEXT, "Cancelling...");
                 return TRUE;
@@ -123,7 +123,7 @@ void RunPipWithProgress(const std::string& command) {
         g_pip.output.clear();
     }
     ProgressStart start = {command.c_str(), 0};
-    start.processId = StartLoggedRun(command.c_str(), TakePipOutput, TakePipChunk);
+    start.run = StartLoggedRun(command.c_str(), TakePipOutput, TakePipChunk);
     DialogBoxParamA(g_instance, MAKEINTRESOURCEA(IDD_PIP_PROGRESS), g_mainWindow, PipProgressProc,
                     reinterpret_cast<LPARAM>(&start));
     std::string output;

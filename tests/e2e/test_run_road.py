@@ -1,7 +1,10 @@
 """The road of one run: a tab whose child is fed typed lines, stopped, restarted and closed."""
 
+import shutil
 import subprocess
 import time
+
+import pytest
 
 from conftest import descendants
 from resource_ids import (IDC_CMD, IDC_LOG_PANE, IDC_OUTPUT, IDC_RESTART, TAB_FIRST_SCRIPT, TAB_SCRIPTS,
@@ -54,6 +57,25 @@ def test_shell_tab_runs_typed_commands_and_stops(build, start_corvane, screensho
     assert len(corvane.ui("tabs").splitlines()) == TAB_FIRST_SCRIPT
     if build.name == "linux":
         assert not shell_children(corvane.process.pid)
+
+
+def test_shell_tab_starts_the_systems_cmd_not_one_in_the_current_folder(build, start_corvane, tmp_path):
+    if build.name == "linux":
+        pytest.skip("the Linux build's shell is $SHELL by its full path")
+    base = tmp_path / "base"
+    base.mkdir()
+    # A planted cmd.exe in the current folder (the Scripts folder the catalogue
+    # opens): the driver, which prints its usage when started without a command.
+    (base / "Scripts").mkdir()
+    shutil.copy(build.uidrive[-1], base / "Scripts" / "cmd.exe")
+    corvane = start_corvane(base)
+    corvane.ui("select-tab", TAB_SETTINGS)
+    corvane.ui("click", TAB_SETTINGS, IDC_CMD)
+    corvane.ui("wait", 10000, "page", TAB_FIRST_SCRIPT)
+    type_line(corvane, TAB_FIRST_SCRIPT, IDC_OUTPUT, "echo corvane-ok")
+    corvane.ui("wait", 10000, "text", TAB_FIRST_SCRIPT, IDC_OUTPUT, "contains", "corvane-ok\r\n")
+    assert "uidrive" not in corvane.text(TAB_FIRST_SCRIPT, IDC_OUTPUT)
+    assert corvane.ui("tabs").splitlines()[TAB_FIRST_SCRIPT].split("\t")[1].strip() == "cmd"  # the label stays
 
 
 def shell_children(pid):

@@ -102,7 +102,7 @@ def test_restart_stops_a_running_script_and_debug_runs_it_under_the_debugger(cor
     wait_pane(corvane, tab, "(cvdb)")
     libs = corvane.base / "Scripts" / "libs" / "qv_debugger.py"
     log = corvane.text(TAB_SYSTEM, IDC_LOG_PANE)
-    assert f'-u -W ignore "{libs}" "{script}" started' in log  # the Args text follows on the child's command line
+    assert f"-u -W ignore {libs} {script} started" in log  # the Args text follows on the child's command line
     type_line(corvane, tab, IDC_OUTPUT, "c")
     wait_pane(corvane, tab, "args ['one', 'two']")
 
@@ -117,6 +117,38 @@ def test_typed_lines_reach_the_script_and_the_clear_marker_empties_the_pane(corv
     pane = wait_pane(corvane, tab, "after the clear")
     assert "hello Ada" not in pane and "__CVCLEARWINDOW" not in pane
     assert "wrote 4:Ada" in corvane.text(TAB_SYSTEM, IDC_LOG_PANE)
+
+
+def test_a_paste_larger_than_the_pipe_into_a_script_that_never_reads_leaves_the_window_answering(corvane):
+    write(corvane.base, "deaf.py", "import time\nprint('deaf', flush=True)\ntime.sleep(120)\n")
+    tab = run_script(corvane, "deaf.py")
+    wait_pane(corvane, tab, "deaf")
+    # 70 KB pasted after the output (more than a pipe holds), then Enter sends it.
+    corvane.ui("paste", tab, IDC_OUTPUT, 70 * 1024)
+    corvane.ui("type", tab, IDC_OUTPUT, "\r", timeout=10)
+    rounds = [float(ms) for ms in corvane.ui("latency", tab, IDC_OUTPUT, 5, timeout=10).split()]
+    assert len(rounds) == 5 and max(rounds) < 1000, rounds
+    corvane.ui("click", tab, IDC_RESTART, timeout=10)  # Stop
+    corvane.ui("wait", 10000, "text", tab, IDC_RESTART, "equals", "F5 Restart")
+    assert "deaf.py ended(runtime:" in corvane.text(tab, IDC_OUTPUT)
+    assert not descendants(corvane.process.pid, lambda args: "deaf.py" in args)
+
+
+def test_a_run_ends_with_its_script_though_a_program_it_started_in_a_session_of_its_own_holds_the_output(corvane):
+    write(corvane.base, "leaver.py",
+          "import subprocess, sys\n"
+          "p = subprocess.Popen(['setsid', sys.executable, '-c', 'import time; time.sleep(60)'])\n"
+          "print('left', p.pid, flush=True)\n")
+    tab = run_script(corvane, "leaver.py")
+    pane = wait_pane(corvane, tab, "left")
+    left = int(re.search(r"left (\d+)", pane).group(1))
+    try:
+        corvane.ui("wait", 10000, "text", tab, IDC_RESTART, "equals", "F5 Restart")
+        assert "leaver.py ended(runtime:" in corvane.text(tab, IDC_OUTPUT)
+        assert "holds its output open; the run ends here" in corvane.text(TAB_SYSTEM, IDC_LOG_PANE)
+        os.kill(left, 0)  # still there, holding the pipe: the run ended without it
+    finally:
+        os.kill(left, 9)
 
 
 def test_a_missing_module_is_offered_once(corvane):
@@ -144,8 +176,9 @@ def test_other_files_run_through_their_runner_and_requirements_through_pip(corva
         tab = run_script(corvane, name)
         wait_pane(corvane, tab, expected, timeout=60000)
     log = corvane.text(TAB_SYSTEM, IDC_LOG_PANE)
-    assert re.search(r'"[^"]*qv_runccode\.py" "[^"]*LOUD\.PY"\s+started', log)
-    assert re.search(r'-m pip install -r "[^"]*requirements\.txt"\s+started', log)
+    # The words of each run as the log shows them (quoted only where they need it).
+    assert re.search(r'/qv_runccode\.py \S*/LOUD\.PY\s+started', log)
+    assert re.search(r'-m pip install -r \S*/requirements\.txt\s+started', log)
 
 
 def test_twenty_runs_at_most_and_closing_a_tab_ends_its_child(corvane):

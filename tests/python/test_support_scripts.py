@@ -585,3 +585,103 @@ def test_files_it_cannot_run_get_one_plain_line(run_file, tmp_path, name, conten
     if shown == NOT_RUNNABLE:
         assert "cannot run {}: it runs Python files, C and C++ sources".format(name) in out
     assert status == 2
+
+
+# --- batch files: quoted for cmd.exe ---------------------------------------
+
+def runner_module():
+    sys.path.insert(0, str(LIBS))
+    try:
+        import qv_runccode
+    finally:
+        sys.path.remove(str(LIBS))
+    return qv_runccode
+
+
+CMD = "C:\\Windows\\System32\\cmd.exe"
+
+
+@pytest.mark.parametrize("path, args, line", [
+    ("C:\\Scripts\\R&D\\build.bat", [],
+     '"C:\\Windows\\System32\\cmd.exe" /d /v:off /s /c ""C:\\Scripts\\R&D\\build.bat""'),
+    ("C:\\My Scripts\\b.cmd", ["a&calc", 'say "hi"', "(x)^|<y>", ""],
+     '"C:\\Windows\\System32\\cmd.exe" /d /v:off /s /c '
+     '""C:\\My Scripts\\b.cmd" "a&calc" "say ""hi""" "(x)^|<y>" """'),
+])
+def test_batch_files_get_every_word_in_double_quotes(path, args, line):
+    assert runner_module().batch_command(path, args, CMD) == line
+
+
+@pytest.mark.parametrize("path, args, why", [
+    ("C:\\S\\b.bat", ["%PATH%"], "holds a % (cmd.exe would expand %NAME% in it)"),
+    ("C:\\S\\b.bat", ["50%"], "holds a %"),
+    ("C:\\100%\\b.bat", [], "holds a %"),
+    ("C:\\S\\b.bat", ["a\nb"], "holds a line end"),
+    ("C:\\S\\b.bat", ["a\rb"], "holds a line end"),
+    ("C:\\S\\b.bat", ["a\0b"], "holds a NUL character"),
+])
+def test_batch_words_cmd_would_change_are_refused_with_the_reason(capsys, path, args, why):
+    assert runner_module().batch_command(path, args, CMD) is None
+    out = capsys.readouterr().out
+    assert out.startswith("qv_runccode: cannot run ") and why in out and out.count("\n") == 1
+
+
+WINE_RUN = LIBS.parent / "tools" / "wine-run"
+# Starts the command line in the file named by its argument exactly as given,
+# as Python's subprocess does with a string on Windows.
+SPAWN_LINE_C = r"""
+#include <windows.h>
+#include <stdio.h>
+int main(int argc, char **argv)
+{
+    static char line[32768];
+    FILE *f = fopen(argv[1], "rb");
+    if (!f) return 98;
+    line[fread(line, 1, sizeof line - 1, f)] = 0;
+    fclose(f);
+    STARTUPINFOA si = {sizeof si};
+    PROCESS_INFORMATION pi;
+    if (!CreateProcessA(NULL, line, NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) return 99;
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    return (int)code;
+}
+"""
+
+
+@pytest.fixture(scope="module")
+def spawn_line(tmp_path_factory):
+    compiler = shutil.which("x86_64-w64-mingw32-gcc")
+    if not compiler or not Path("/usr/lib/wine/wine64").exists():
+        pytest.skip("needs mingw-w64 and Wine")
+    folder = tmp_path_factory.mktemp("spawnline")
+    (folder / "spawnline.c").write_text(SPAWN_LINE_C)
+    subprocess.run([compiler, "-O1", str(folder / "spawnline.c"), "-o", str(folder / "spawnline.exe")], check=True)
+    # The prefix tools/wine-run picks; Wine makes it on first use, but not its parent folder.
+    out = Path(os.environ.get("CORVANE_OUT", str(LIBS.parent)))
+    Path(os.environ.get("WINEPREFIX", str(out / "build" / "wineprefix"))).parent.mkdir(parents=True, exist_ok=True)
+    return folder / "spawnline.exe"
+
+
+def windows_path(path):
+    return "Z:" + str(path).replace("/", "\\")
+
+
+@pytest.mark.parametrize("args, seen", [
+    (["a&echo INJECTED>injected.txt"], '["a&echo INJECTED>injected.txt"][][]'),
+    (["two words", 'q"u', "(x)^|<y>"], '["two words"]["q""u"]["(x)^|<y>"]'),
+    (["!PATH!", "a\\", ""], '["!PATH!"]["a\\"][""]'),
+])
+def test_cmd_runs_the_batch_file_with_its_arguments_intact(spawn_line, tmp_path, args, seen):
+    folder = tmp_path / "R&D (x)"
+    folder.mkdir()
+    batch = folder / "build.bat"
+    batch.write_bytes(b'@echo off\r\necho [%1][%2][%3]> "%~dp0out.txt"\r\n')
+    line = runner_module().batch_command(windows_path(batch), args, "C:\\windows\\system32\\cmd.exe")
+    (tmp_path / "line.txt").write_text(line)
+    done = subprocess.run([str(WINE_RUN), str(spawn_line), windows_path(tmp_path / "line.txt")], cwd=str(tmp_path),
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+    assert done.returncode == 0, done.stdout
+    assert (folder / "out.txt").read_text().strip() == seen
+    assert sorted(p.name for p in tmp_path.rglob("*")) == sorted(["R&D (x)", "build.bat", "out.txt", "line.txt"])

@@ -9,8 +9,11 @@
 
 #include "platform/platform.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dirent.h>
+#include <unistd.h>
 #endif
 
 static std::string g_programPath;
@@ -25,6 +28,23 @@ void SetTestProgramPath(const char* path) {
 
 std::string ChildCommandLine(const std::string& behaviourAndArgs) {
     return "\"" + g_programPath + "\" --child " + behaviourAndArgs;
+}
+
+std::vector<std::string> AwkwardPaths() {
+    return {
+        "/home/u/a b.py",
+        "/home/u/a\"b.py",
+        "C:\\Scripts\\a\\\"b.py",  // a backslash before a quote
+        "C:\\Scripts\\dir\\",       // a trailing backslash
+        "C:\\My Scripts\\dir\\\\",  // blanks and two trailing backslashes
+        "C:\\Scripts\\R&D\\build.py",
+        "/s/100%/%PATH%.py",
+        "/home/\xc3\xbc/skript \xc3\xb1.py",
+        "\\\\server\\share\\x.py",
+        "tab\there",
+        "\"",
+        "",
+    };
 }
 
 static int OpenDescriptorsAboveStderr() {
@@ -48,6 +68,10 @@ int RunChildBehaviour(int argc, char** argv) {
         for (int i = 3; i < argc; i++) printf("%s%s", i > 3 ? " " : "", argv[i]);
         fflush(stdout);
         fprintf(stderr, "|err");
+        return 0;
+    }
+    if (!strcmp(behaviour, "words")) {  // words ARGS...: each argument in brackets, as received
+        for (int i = 3; i < argc; i++) printf("[%s]", argv[i]);
         return 0;
     }
     if (!strcmp(behaviour, "echo")) {  // answer every input line until the input ends
@@ -74,6 +98,33 @@ int RunChildBehaviour(int argc, char** argv) {
         printf("hanging");
         fflush(stdout);
         std::this_thread::sleep_for(std::chrono::hours(1));
+        return 0;
+    }
+    if (!strcmp(behaviour, "linger")) {  // linger MS: holds what it inherited for MS milliseconds
+        std::this_thread::sleep_for(std::chrono::milliseconds(atol(argv[3])));
+        return 0;
+    }
+    if (!strcmp(behaviour, "leave")) {  // ends at once, leaving a process that holds the output for 8 s
+        fflush(stdout);
+#ifdef _WIN32
+        std::string command = ChildCommandLine("linger 8000");
+        STARTUPINFOA startup = {sizeof startup};
+        PROCESS_INFORMATION process;
+        if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
+            return 98;
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+#else
+        // In a session of its own, out of the reach of a stop of our group.
+        pid_t pid = fork();
+        if (pid == 0) {
+            setsid();
+            execl(g_programPath.c_str(), g_programPath.c_str(), "--child", "linger", "8000", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (pid < 0) return 98;
+#endif
+        printf("left");
         return 0;
     }
     if (!strcmp(behaviour, "flood")) {  // flood BYTES

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The command line that starts this program as a child with the behaviour.
 std::string ChildCommandLine(const std::string& behaviourAndArgs);
@@ -12,3 +13,8 @@ std::string ChildCommandLine(const std::string& behaviourAndArgs);
 int RunChildBehaviour(int argc, char** argv);
 
 void SetTestProgramPath(const char* path);
+
+// Paths a user's scripts may have: blanks, quotes, backslashes before a quote
+// and at the end, what cmd.exe and shells treat specially, non-ASCII. Each must
+// reach a child as it is.
+std::vector<std::string> AwkwardPaths();

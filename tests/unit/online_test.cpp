@@ -174,9 +174,9 @@ protected:
 #endif
     }
     static void TearDownTestSuite() {
-        if (service_.processId) {
-            plat::TerminateChild(service_.processId, 1);
-            plat::ReapChild(service_.processId);
+        if (service_.process.id) {
+            plat::TerminateChild(service_.process, 1);
+            plat::ReapChild(&service_.process);
         }
     }
     void SetUp() override {

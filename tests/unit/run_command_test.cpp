@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "child_behaviours.h"
 #include "exec/error_recognition.h"
 #include "exec/run_command.h"
+#include "platform/command_line.h"
 #include "platform/platform.h"
 #include "pyenv/run_environment.h"
 
@@ -12,34 +15,28 @@ namespace {
 TEST(RunOptions, FollowTheFileName) {
     const struct {
         const char* path;
-        const char* options;
+        std::vector<std::string> options;
     } cases[] = {
-        {"/s/tool.py", "-u -W ignore \"/s/tool.py\""},
-        {"/s/cached.pyc", "-u -W ignore \"/s/cached.pyc\""},
-        {"/s/requirements.txt", "-m pip install -r \"/s/requirements.txt\""},
-        {"/s/requirements.txt.old", "-m pip install -r \"/s/requirements.txt.old\""},
-        {"/s/SHOUT.PY", "\"/libs/qv_runccode.py\" \"/s/SHOUT.PY\""},
-        {"/s/noextension", "\"/libs/qv_runccode.py\" \"/s/noextension\""},
-        {"/s/x.py.bak", "\"/libs/qv_runccode.py\" \"/s/x.py.bak\""},
-        {"C:\\s\\main.c", "\"/libs/qv_runccode.py\" \"C:\\s\\main.c\""},
+        {"/s/tool.py", {"-u", "-W", "ignore", "/s/tool.py"}},
+        {"/s/cached.pyc", {"-u", "-W", "ignore", "/s/cached.pyc"}},
+        {"/s/requirements.txt", {"-m", "pip", "install", "-r", "/s/requirements.txt"}},
+        {"/s/requirements.txt.old", {"-m", "pip", "install", "-r", "/s/requirements.txt.old"}},
+        {"/s/SHOUT.PY", {"/libs/qv_runccode.py", "/s/SHOUT.PY"}},
+        {"/s/noextension", {"/libs/qv_runccode.py", "/s/noextension"}},
+        {"/s/x.py.bak", {"/libs/qv_runccode.py", "/s/x.py.bak"}},
+        {"C:\\s\\main.c", {"/libs/qv_runccode.py", "C:\\s\\main.c"}},
     };
-    for (const auto& c : cases) {
-        char options[512];
-        ChooseRunOptions(c.path, "/libs/", options, sizeof options);
-        EXPECT_STREQ(options, c.options);
-    }
+    for (const auto& c : cases) EXPECT_EQ(RunOptionWords(c.path, "/libs/"), c.options) << c.path;
+    EXPECT_EQ(DebuggerWords("py", "/libs/", "/s/t.py"),
+              (std::vector<std::string>{"py", "-u", "-W", "ignore", "/libs/qv_debugger.py", "/s/t.py"}));
 }
 
-TEST(RunOptions, ScriptNameIsTheLastPathPartOfTheCommandLine) {
-    char line[512], name[64];
-    BuildCommandLine("/usr/bin/python3", "-u -W ignore \"/a b/tool.py\"", line, sizeof line);
-    EXPECT_STREQ(line, "\"/usr/bin/python3\" -u -W ignore \"/a b/tool.py\"");
-    ScriptNameOf(line, name, sizeof name);
-    EXPECT_STREQ(name, "tool.py");
-    ScriptNameOf("\"C:\\Py\\python.exe\" -u -W ignore \"C:\\s\\t.py\"", name, sizeof name);
-    EXPECT_STREQ(name, "t.py");
-    DebuggerCommandLine("py", "/libs/", "/s/t.py", line, sizeof line);
-    EXPECT_STREQ(line, "\"py\" -u -W ignore \"/libs/qv_debugger.py\" \"/s/t.py\"");
+TEST(RunOptions, EveryWordSurvivesTheCommandLineRoundTrip) {
+    for (const std::string& path : AwkwardPaths()) {
+        std::vector<std::string> words = PlainScriptWords("C:\\Py thon\\python.exe", path.c_str());
+        std::string line = JoinCommandLine(words);
+        EXPECT_EQ(SplitCommandLine(line.c_str()), words) << line;
+    }
 }
 
 TEST(ErrorRecognition, OffersTheMissingPackage) {

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,6 +17,7 @@
 #include "base/app_state.h"
 #include "child_behaviours.h"
 #include "exec/run_output.h"
+#include "platform/command_line.h"
 
 namespace {
 
@@ -78,14 +81,17 @@ std::string Numbered(const char* prefix, int count) {
 }
 
 // Claims a slot for a child behaviour and starts its reader.
-int StartSlot(const std::string& behaviour, const char* label, RunOutputSink& sink, std::vector<std::thread>* readers) {
-    int slot = ClaimRunSlot("unused", "", "", label);
+int StartSlot(const std::string& behaviour, const char* label, RunOutputSink& sink, std::vector<std::thread>* readers,
+              const std::vector<std::string>& moreWords = {}, const char* arguments = "") {
+    std::vector<std::string> words = SplitCommandLine(ChildCommandLine(behaviour).c_str());
+    words.insert(words.end(), moreWords.begin(), moreWords.end());
+    int slot = ClaimRunSlot(words, "", label);
     EXPECT_GE(slot, 0);
     if (slot < 0) return slot;
     RunSlot& run = TheRunSlot(slot);
-    snprintf(run.commandLine, sizeof run.commandLine, "%s", ChildCommandLine(behaviour).c_str());
+    snprintf(run.arguments, sizeof run.arguments, "%s", arguments);
     plat::PipeHandle output = LaunchSlotRun(run);
-    readers->emplace_back(ReadRunOutput, std::ref(run), output, run.processId.load(), std::ref(sink));
+    readers->emplace_back(ReadRunOutput, std::ref(run), output, std::ref(sink));
     return slot;
 }
 
@@ -141,6 +147,76 @@ TEST(RunOutput, AMissingModuleIsOfferedForItsSlotUnlessTheLibraryHelpPrintedIt) 
         ASSERT_GE(slot, 0);
         for (std::thread& reader : readers) reader.join();
         EXPECT_EQ(sink.Offers(slot), c.offers) << c.label;
+        EXPECT_TRUE(ReleaseRunSlot(slot));
+    }
+}
+
+// The child ends at once, and what it started (in a session of its own on
+// POSIX, where a stop of the child's group cannot reach it) holds the output
+// open for 8 s: the run still ends soon after the child.
+TEST(RunOutput, ARunEndsSoonAfterItsChildWhileSomethingItStartedHoldsTheOutput) {
+    g_running = 1;
+    RecordingSink sink;
+    std::vector<std::thread> readers;
+    auto start = std::chrono::steady_clock::now();
+    int slot = StartSlot("leave", "leaves.py", sink, &readers);
+    ASSERT_GE(slot, 0);
+    WaitUntil([&] { return sink.Ends(slot) > 0; });
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_LT(took.count(), 5000) << "the run waited for the process that holds its output";
+    for (std::thread& reader : readers) reader.join();
+    EXPECT_EQ(sink.Pane(slot).compare(0, 4, "left"), 0) << sink.Pane(slot);
+    EXPECT_NE(sink.Pane(slot).find(" ended(runtime:"), std::string::npos);
+    EXPECT_EQ(TheRunSlot(slot).running, 0u);
+    EXPECT_TRUE(ReleaseRunSlot(slot));
+}
+
+// A child that never reads its input: 70 KB typed into it (more than a pipe
+// holds) is taken at once, and stopping the run still ends it and its writer.
+TEST(RunOutput, InputForAChildThatDoesNotReadNeverBlocksTheCallerAndStopStillWorks) {
+    g_running = 1;
+    RecordingSink sink;
+    std::vector<std::thread> readers;
+    int slot = StartSlot("hang", "deaf.py", sink, &readers);
+    ASSERT_GE(slot, 0);
+    RunSlot& run = TheRunSlot(slot);
+    std::shared_ptr<InputQueue> input = run.input;
+    ASSERT_TRUE(input);
+    std::thread writer([input] { input->Run(); });
+    WaitUntil([&] { return sink.Pane(slot) == "hanging"; });
+
+    std::string paste(70 * 1024, 'x');
+    paste += '\n';
+    std::atomic<int> taken{-1};
+    std::thread typist([&] {
+        taken = WriteToPipe(slot, paste.c_str());
+        if (taken == 1) taken = WriteToPipe(slot, "and one more line\n") + 1;
+    });
+    WaitUntil([&] { return taken >= 0; });
+    EXPECT_EQ(taken, 2) << "the caller waited for the child to read";
+
+    EXPECT_TRUE(StopSlotRun(run));  // also what frees a typist stuck in a write
+    typist.join();
+    for (std::thread& reader : readers) reader.join();
+    EXPECT_EQ(run.running, 0u);
+    EXPECT_TRUE(ReleaseRunSlot(slot));
+    WaitUntil([&] { return input->Finished(); });
+    EXPECT_TRUE(input->Finished()) << "the writer still waits on an ended child";
+    writer.join();
+}
+
+// A script's path reaches the child as one word, whatever it holds, and the
+// user's arguments follow it as the Args box splits them.
+TEST(RunOutput, TheScriptPathAndArgumentsReachTheChildAsTheyAre) {
+    g_running = 1;
+    for (const std::string& path : AwkwardPaths()) {
+        RecordingSink sink;
+        std::vector<std::thread> readers;
+        int slot = StartSlot("words", "words.py", sink, &readers, {path}, "x \"y z\" a\\\"b");
+        ASSERT_GE(slot, 0);
+        for (std::thread& reader : readers) reader.join();
+        std::string expected = "[" + path + "][x][y z][a\"b]";
+        EXPECT_EQ(sink.Pane(slot).substr(0, expected.size()), expected) << path;
         EXPECT_TRUE(ReleaseRunSlot(slot));
     }
 }

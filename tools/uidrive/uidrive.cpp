@@ -604,6 +604,15 @@ int CmdSetText(const Args& args) {
     return kExitOk;
 }
 
+int CmdPaste(const Args& args) {
+    HWND control = NeedControl(args);
+    std::string text(ParseIndex(args[2], "COUNT"), args.size() > 3 && args[3][0] ? args[3][0] : 'x');
+    LRESULT end = Send(control, WM_GETTEXTLENGTH);
+    Send(control, EM_SETSEL, static_cast<WPARAM>(end), end);
+    Send(control, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+    return kExitOk;
+}
+
 int CmdClick(const Args& args) {
     DWORD waitMs = args.size() > 2 ? ParseIndex(args[2], "WAIT_MS") : kClickWaitMs;
     HWND button = NeedControl(args);
@@ -965,6 +974,10 @@ const Command kCommands[] = {
      "Asks the control for its text length COUNT times, PAUSE_MS (default 20) apart,\n"
      "and prints each round trip in milliseconds: how long the window takes to answer."},
     {"set-text", "PAGE ID TEXT", 3, 3, CmdSetText, "Sets the control's text (WM_SETTEXT; edits notify EN_CHANGE)."},
+    {"paste", "PAGE ID COUNT [CHAR]", 3, 4, CmdPaste,
+     "Puts COUNT copies of CHAR (default x) at the end of an edit control's text, as\n"
+     "a paste there would (EM_SETSEL, then EM_REPLACESEL): more than a command line\n"
+     "can carry."},
     {"click", "PAGE ID [WAIT_MS]", 2, 3, CmdClick,
      "Clicks a button (BM_CLICK); fails if it is hidden or disabled, as a user could\n"
      "not click it then. Prints 'done' once the application has handled the click, or\n"

@@ -32,6 +32,11 @@ bool Fail(const char* step, const char** failedStep, uint32_t* error) {
 
 bool StartChild(const char* commandLine, const char* workFolder, Child* child, const char** failedStep,
                 uint32_t* error) {
+    return StartChild(SplitCommandLine(commandLine), workFolder, child, failedStep, error);
+}
+
+bool StartChild(const std::vector<std::string>& words, const char* workFolder, Child* child,
+                const char** failedStep, uint32_t* error) {
     *child = Child();
     int out[2], in[2];
     if (!MakePipe(out)) return Fail("StdoutRd CreatePipe", failedStep, error);
@@ -45,9 +50,8 @@ bool StartChild(const char* commandLine, const char* workFolder, Child* child, c
     // A child that stops reading must not kill the program with SIGPIPE.
     signal(SIGPIPE, SIG_IGN);
 
-    std::vector<std::string> words = SplitCommandLine(commandLine);
     std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(&word[0]);
+    for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
@@ -78,7 +82,7 @@ bool StartChild(const char* commandLine, const char* workFolder, Child* child, c
         *error = static_cast<uint32_t>(result);
         return false;
     }
-    child->processId = static_cast<uint32_t>(pid);
+    child->process.id = static_cast<uint32_t>(pid);
     return true;
 }
 
@@ -112,18 +116,28 @@ void ClosePipe(PipeHandle pipe) {
     if (pipe != kNoPipe) close(static_cast<int>(pipe));
 }
 
-bool TerminateChild(uint32_t processId, uint32_t /*exitCode*/) {
-    if (processId == 0) return false;
-    pid_t pid = static_cast<pid_t>(processId);
+bool TerminateChild(const ChildProcess& child, uint32_t /*exitCode*/) {
+    if (child.id == 0) return false;
+    pid_t pid = static_cast<pid_t>(child.id);
     bool group = kill(-pid, SIGKILL) == 0;
     bool leader = kill(pid, SIGKILL) == 0;  // in case it left its group
     return group || leader;
 }
 
-void ReapChild(uint32_t processId) {
-    if (processId == 0) return;
-    while (waitpid(static_cast<pid_t>(processId), nullptr, 0) < 0 && errno == EINTR) {
-    }
+bool ChildHasEnded(const ChildProcess& child) {
+    if (child.id == 0) return true;
+    siginfo_t info = {};
+    // WNOWAIT: the child stays to be collected, and its id stays its own.
+    while (waitid(P_PID, static_cast<id_t>(child.id), &info, WEXITED | WNOHANG | WNOWAIT) < 0)
+        if (errno != EINTR) return true;  // not our child any more
+    return info.si_pid != 0;
+}
+
+void ReapChild(ChildProcess* child) {
+    if (child->id != 0)
+        while (waitpid(static_cast<pid_t>(child->id), nullptr, 0) < 0 && errno == EINTR) {
+        }
+    *child = ChildProcess();
 }
 
 }  // namespace plat

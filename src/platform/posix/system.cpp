@@ -69,9 +69,10 @@ int ProcessorCount() {
 
 namespace plat {
 
+// By full path only: a bare name would be looked for along PATH.
 void ShellProgram(bool /*powershell*/, char* out, size_t cap) {
     const char* shell = getenv("SHELL");
-    snprintf(out, cap, "%s", shell && *shell ? shell : "/bin/sh");
+    snprintf(out, cap, "%s", shell && shell[0] == '/' ? shell : "/bin/sh");
 }
 
 }  // namespace plat

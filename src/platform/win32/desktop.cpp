@@ -32,7 +32,9 @@ namespace plat {
 
 bool RunInVisibleConsole(const std::vector<std::string>& argv) {
     // cmd /c ""prog" "arg" ... & pause": the window stays until a key is pressed.
-    std::string line = "cmd.exe /c \"";
+    char cmd[MAX_PATH];
+    ShellProgram(false, cmd, sizeof cmd);
+    std::string line = "\"" + std::string(cmd) + "\" /c \"";
     for (const std::string& arg : argv) line += "\"" + arg + "\" ";
     line += "& pause\"";
     STARTUPINFOA startup = {};

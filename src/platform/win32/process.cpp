@@ -3,9 +3,9 @@
 
 #include <string.h>
 
-#include <map>
 #include <mutex>
 
+#include "platform/command_line.h"
 #include "platform/platform.h"
 #include "platform/win32/handle.h"
 
@@ -19,28 +19,17 @@ namespace {
 std::mutex g_launchLock;
 
 // Each child runs in a job of its own, so that terminating it ends whatever it
-// started too (a process tree, as a process group is elsewhere).
-std::mutex g_jobsLock;
-std::map<uint32_t, OwnedHandle> g_jobs;
-
-OwnedHandle TakeJob(uint32_t processId) {
-    std::lock_guard<std::mutex> lock(g_jobsLock);
-    auto it = g_jobs.find(processId);
-    if (it == g_jobs.end()) return OwnedHandle();
-    OwnedHandle job = std::move(it->second);
-    g_jobs.erase(it);
-    return job;
-}
-
-// Puts a suspended child into a new job, then lets it run: it cannot start
-// anything outside the job before it is in it.
-void RunInOwnJob(const PROCESS_INFORMATION& process) {
-    OwnedHandle job(CreateJobObjectA(nullptr, nullptr));
-    if (job && AssignProcessToJobObject(job.Get(), process.hProcess)) {
-        std::lock_guard<std::mutex> lock(g_jobsLock);
-        g_jobs[process.dwProcessId] = std::move(job);
+// started too (a process tree, as a process group is elsewhere). Puts the
+// suspended child into a new job, then lets it run: it cannot start anything
+// outside the job before it is in it. Returns the job (null when there is none).
+HANDLE RunInOwnJob(const PROCESS_INFORMATION& process) {
+    HANDLE job = CreateJobObjectA(nullptr, nullptr);
+    if (job && !AssignProcessToJobObject(job, process.hProcess)) {
+        CloseHandle(job);
+        job = nullptr;
     }
     ResumeThread(process.hThread);
+    return job;
 }
 
 PipeHandle ToPipe(HANDLE h) { return reinterpret_cast<PipeHandle>(h); }
@@ -89,14 +78,20 @@ bool StartChild(const char* commandLine, const char* workFolder, Child* child, c
     if (!started) fail("CreateProcess");
     HeapFree(GetProcessHeap(), 0, line);
     if (started) {
-        OwnedHandle processHandle(process.hProcess), threadHandle(process.hThread);
-        child->processId = process.dwProcessId;
-        RunInOwnJob(process);
+        OwnedHandle threadHandle(process.hThread);
+        child->process.id = process.dwProcessId;
+        child->process.job = reinterpret_cast<intptr_t>(RunInOwnJob(process));
+        child->process.process = reinterpret_cast<intptr_t>(process.hProcess);  // the record owns it now
     }
     for (OwnedHandle& end : childEnds) end.Close();
     child->stdoutRead = stdoutRead ? ToPipe(stdoutRead) : kNoPipe;
     child->stdinWrite = stdinWrite ? ToPipe(stdinWrite) : kNoPipe;
     return started;
+}
+
+bool StartChild(const std::vector<std::string>& argv, const char* workFolder, Child* child,
+                const char** failedStep, uint32_t* error) {
+    return StartChild(JoinCommandLine(argv).c_str(), workFolder, child, failedStep, error);
 }
 
 size_t ReadPipe(PipeHandle pipe, char* buffer, size_t cap) {
@@ -105,14 +100,18 @@ size_t ReadPipe(PipeHandle pipe, char* buffer, size_t cap) {
     return read;
 }
 
+// Anonymous pipes cannot be waited on: they are looked at, at first every
+// millisecond and then less often, so that an idle reader costs little.
 bool WaitForPipeData(PipeHandle pipe, int timeoutMs) {
     DWORD start = GetTickCount();
+    DWORD pause = 1;
     while (true) {
         DWORD available = 0;
         if (!PeekNamedPipe(ToHandle(pipe), nullptr, 0, nullptr, &available, nullptr)) return true;  // the end
         if (available > 0) return true;
         if (static_cast<int>(GetTickCount() - start) >= timeoutMs) return false;
-        Sleep(1);
+        Sleep(pause);
+        if (pause < 16) pause *= 2;
     }
 }
 
@@ -132,24 +131,20 @@ void ClosePipe(PipeHandle pipe) {
     if (pipe != kNoPipe) CloseHandle(ToHandle(pipe));
 }
 
-bool TerminateChild(uint32_t processId, uint32_t exitCode) {
-    {
-        std::lock_guard<std::mutex> lock(g_jobsLock);
-        auto it = g_jobs.find(processId);
-        if (it != g_jobs.end() && TerminateJobObject(it->second.Get(), exitCode)) return true;
-    }
-    OwnedHandle process(OpenProcess(PROCESS_ALL_ACCESS, FALSE, processId));
-    if (!process) return false;
-    BOOL ended = TerminateProcess(process.Get(), exitCode);
-    DWORD saved = GetLastError();
-    process.Close();
-    SetLastError(saved);
-    return ended != 0;
+bool TerminateChild(const ChildProcess& child, uint32_t exitCode) {
+    if (child.job && TerminateJobObject(reinterpret_cast<HANDLE>(child.job), exitCode)) return true;
+    return child.process && TerminateProcess(reinterpret_cast<HANDLE>(child.process), exitCode);
 }
 
-// The child's job goes with it; processes it left behind are not touched.
-void ReapChild(uint32_t processId) {
-    TakeJob(processId);  // closed as it goes
+bool ChildHasEnded(const ChildProcess& child) {
+    return !child.process || WaitForSingleObject(reinterpret_cast<HANDLE>(child.process), 0) == WAIT_OBJECT_0;
+}
+
+// The child's handles go with it; processes it left behind in its job are not touched.
+void ReapChild(ChildProcess* child) {
+    if (child->job) CloseHandle(reinterpret_cast<HANDLE>(child->job));
+    if (child->process) CloseHandle(reinterpret_cast<HANDLE>(child->process));
+    *child = ChildProcess();
 }
 
 }  // namespace plat

@@ -3,6 +3,7 @@
 #include "platform/win32/handle.h"
 
 #include <windows.h>
+#include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -80,8 +81,26 @@ int ProcessorCount() {
 
 namespace plat {
 
+// By full path: a bare name would be looked for in the current folder (the
+// open catalogue folder, an unpacked archive) before the system's.
 void ShellProgram(bool powershell, char* out, size_t cap) {
-    snprintf(out, cap, "%s", powershell ? "powershell.exe" : "cmd.exe");
+    char system[MAX_PATH] = "";
+    UINT length = GetSystemDirectoryA(system, sizeof system);
+    if (length == 0 || length >= sizeof system) snprintf(system, sizeof system, "C:\\Windows\\System32");
+    if (powershell) {
+        snprintf(out, cap, "%s\\WindowsPowerShell\\v1.0\\powershell.exe", system);
+        return;
+    }
+    char comspec[MAX_PATH] = "";
+    DWORD found = GetEnvironmentVariableA("ComSpec", comspec, sizeof comspec);
+    bool absolute = (isalpha(static_cast<unsigned char>(comspec[0])) && comspec[1] == ':' && comspec[2] == '\\') ||
+                    (comspec[0] == '\\' && comspec[1] == '\\');
+    DWORD attributes = GetFileAttributesA(comspec);
+    if (found > 0 && found < sizeof comspec && absolute && attributes != INVALID_FILE_ATTRIBUTES &&
+        !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        snprintf(out, cap, "%s", comspec);
+    else
+        snprintf(out, cap, "%s\\cmd.exe", system);
 }
 
 }  // namespace plat
