@@ -151,5 +151,5 @@ size_t FormatSettingsFile(const SettingsRecord& s, const SearchFlags& flags, cha
 bool WriteSettingsFile(const char* path, const SettingsRecord& s, const SearchFlags& flags) {
     char text[sizeof(SettingsRecord) + kSettingsLines * 32];
     size_t length = FormatSettingsFile(s, flags, text, sizeof text);
-    return length > 0 && plat::WriteFileReplacing(path, text, length, true);
+    return length > 0 && plat::WritePrivateFileReplacing(path, text, length, true);
 }

@@ -69,9 +69,16 @@ bool IsFolder(const char* path);
 uint32_t FileCreationStamp(const char* path);
 // Writes data to path through a new file in the same folder that then replaces
 // the old one, so a crash or a full disk never leaves a truncated file behind.
-// Text files are written with the host's line ends: "\n" in data becomes "\r\n"
-// on Windows when text is true.
+// The new file has a name of its own, made exclusively: nothing planted in the
+// folder is followed or stands in the way. It keeps the old file's permissions;
+// a file made anew gets the host's default ones. A link at path itself is
+// replaced, not followed. Text files are written with the host's line ends:
+// "\n" in data becomes "\r\n" on Windows when text is true.
 bool WriteFileReplacing(const char* path, const char* data, size_t len, bool text);
+// The same for files only their owner reads (the settings, the histories): a
+// file made anew is readable and writable by its owner alone on POSIX; on
+// Windows it takes its folder's access rules.
+bool WritePrivateFileReplacing(const char* path, const char* data, size_t len, bool text);
 // True when path names a file that can be opened for reading; a folder is not
 // one. This is what "the file exists" means throughout the program.
 bool CanReadFile(const char* path);
@@ -120,7 +127,8 @@ bool DeleteFileAt(const char* path);
 // Removes an empty folder; false with the OS error set otherwise.
 bool RemoveEmptyFolder(const char* path);
 // Replaces a file's content as WriteFileReplacing does (binary), keeping the
-// old file's permissions.
+// old file's permissions. A script that is a link is written through it: the
+// file it names gets the new content and the link stays.
 bool ReplaceFileContent(const char* path, const char* data, size_t len);
 
 // --- child processes -------------------------------------------------------------
