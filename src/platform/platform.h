@@ -45,16 +45,26 @@ bool GetEnv(const char* name, char* out, size_t cap);
 bool SetEnv(const char* name, const char* value);
 
 // --- named shared memory --------------------------------------------------------
-enum class SharedMemoryFailure { None, Create, Map };
+// Foreign: the block exists and another user owns it. WrongSize: it exists
+// with another size, so it is not a block of this program's layout.
+enum class SharedMemoryFailure { None, Create, Map, Foreign, WrongSize };
 struct SharedMemory {
     void* view = nullptr;            // null when creation or mapping failed
     size_t size = 0;
     SharedMemoryFailure failure = SharedMemoryFailure::None;
     uint32_t error = 0;              // the OS error code of the failing step
+    uint32_t owner = 0;              // Foreign: the owner's user id
+    uint64_t foundSize = 0;          // WrongSize: the size the block has
 };
-// Creates the named block, or opens it when another process made it already.
-// The mapping stays for the life of the process.
+// Creates the named block, or opens it when another process of the same user
+// made it already. On POSIX only its owner may read or write it (mode 0600),
+// and a block another user owns or one of another size is refused, never
+// resized. The mapping stays for the life of the process.
 SharedMemory CreateSharedMemory(const char* name, size_t size);
+// The name of a named object of this user: base where such names are per
+// session already (Windows), base and the user id ("base-1000") elsewhere. The
+// companion Python package derives the same name.
+void PerUserObjectName(const char* base, char* out, size_t cap);
 // Removes the name (where names outlive their users); mappings stay valid.
 void RemoveSharedMemory(const char* name);
 

@@ -104,6 +104,37 @@ def test_a_slot_number_out_of_range_gives_no_slot(block):
     assert run_python("import corvane\ncorvane.log('x')\nprint(corvane.slot())", block).strip() == "None"
 
 
+def test_the_block_name_is_the_users_own_and_the_same_on_both_sides():
+    env = {k: v for k, v in os.environ.items() if k != "CORVANE_BLOCK_NAME"}
+    corvanes = subprocess.run([str(BLOCK_TOOL), "name"], env=env, capture_output=True, text=True, timeout=30,
+                              check=True).stdout.strip()
+    packages = subprocess.run([sys.executable, "-c", "import corvane; print(corvane.block_name())"],
+                              env=dict(env, PYTHONPATH=str(LIBS)), capture_output=True, text=True, timeout=60,
+                              check=True).stdout.strip()
+    assert corvanes == packages == f"VelmarMap-{os.getuid()}"
+    # A name given in the environment wins on both sides.
+    env["CORVANE_BLOCK_NAME"] = "Chosen"
+    assert subprocess.run([str(BLOCK_TOOL), "name"], env=env, capture_output=True, text=True, timeout=30,
+                          check=True).stdout.strip() == "Chosen"
+    assert run_python("import corvane; print(corvane.block_name())", "Chosen").strip() == "Chosen"
+
+
+@pytest.mark.parametrize("what", ["another size", "another user's"])
+def test_the_package_leaves_a_block_alone_that_is_not_corvanes_of_this_user(block, what):
+    path = Path("/dev/shm") / block
+    if what == "another size":
+        os.truncate(path, 4096 * 200)
+    else:
+        try:
+            os.chown(path, 65534, 65534)
+        except PermissionError:
+            pytest.skip("only root can give a file to another user")
+    before = path.read_bytes()
+    assert run_python("import corvane\ncorvane.log('x')\nprint(corvane.slot(), corvane.settings())",
+                      block).strip() == "None {}"
+    assert path.read_bytes() == before
+
+
 @pytest.fixture
 def listener(tmp_path):
     """evillaugh.py from a Scripts/libs of its own; yields (libs, lines read)."""
