@@ -174,3 +174,70 @@ def test_the_listener_refuses_a_request_without_its_token(listener):
     out = run_python("import corvane\nprint(corvane.run('/tmp/fine.py'))", block, libs=libs)
     assert out.strip() == "True"
     assert child.stdout.readline() == "cv_sysexec /tmp/fine.py\n", "the refused request printed nothing"
+
+
+def listener_address(libs, block):
+    port, token = (libs / f".cv_listener_{block}").read_text().split()
+    return ("127.0.0.1", int(port)), token.encode()
+
+
+MALFORMED = [
+    ("a token that is not ASCII", lambda token: "tökén\t/tmp/evil.py\n".encode()),
+    ("a token that is not UTF-8", lambda token: b"\xff\xfe\t/tmp/evil.py\n"),
+    ("a path that is not UTF-8", lambda token: token + b"\t/tmp/\xff.py\n"),
+    ("no tab", lambda token: token + b"\n"),
+    ("an empty path", lambda token: token + b"\t\n"),
+    ("a CR in the path", lambda token: token + b"\t/tmp/a\r.py\n"),
+    ("a NUL in the path", lambda token: token + b"\t/tmp/a\0.py\n"),
+    ("no line end before the limit", lambda token: token + b"\t/" + b"a" * 9000),
+    ("no line end before the client stops sending", lambda token: token + b"\t/tmp/half"),
+    ("nothing at all", lambda token: b""),
+]
+
+
+def test_the_listener_answers_no_to_malformed_requests_and_serves_on(listener):
+    import socket
+    libs, block, child = listener
+    address, token = listener_address(libs, block)
+    for what, request in MALFORMED:
+        with socket.create_connection(address, timeout=10) as connection:
+            try:
+                connection.sendall(request(token))
+                connection.shutdown(socket.SHUT_WR)
+                reply = connection.recv(16)
+            except OSError:
+                reply = b""  # an over-long request may be answered and closed before it is sent whole
+            assert reply == b"no\n" or (what == "no line end before the limit" and reply == b""), what
+    out = run_python("import corvane\nprint(corvane.run('/tmp/fine.py'))", block, libs=libs)
+    assert out.strip() == "True", "the listener still serves"
+    assert child.stdout.readline() == "cv_sysexec /tmp/fine.py\n", "no malformed request printed anything"
+
+
+def test_a_client_that_trickles_does_not_hold_the_listener(listener):
+    import socket
+    import threading
+    libs, block, child = listener
+    address, token = listener_address(libs, block)
+    stop = threading.Event()
+
+    def trickle():
+        # One byte every half second, never a line end: each read comes in time.
+        with socket.create_connection(address) as connection:
+            while not stop.wait(0.5):
+                try:
+                    connection.sendall(b"x")
+                except OSError:
+                    return
+
+    dripper = threading.Thread(target=trickle)
+    dripper.start()
+    try:
+        time.sleep(0.5)  # the trickling client is served first
+        started = time.monotonic()
+        out = run_python("import corvane\nprint(corvane.run('/tmp/after.py'))", block, libs=libs)
+        assert out.strip() == "True"
+        assert time.monotonic() - started < 10, "served once the slow client's time ran out"
+        assert child.stdout.readline() == "cv_sysexec /tmp/after.py\n"
+    finally:
+        stop.set()
+        dripper.join(timeout=10)
