@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <set>
 #include <string_view>
 
 #include "base/log.h"
@@ -208,6 +209,9 @@ struct TreeScan {
     char path[kPathCapacity];  // the folder being scanned, the start folder's path with the names entered
     FolderTexts where;         // how the records of that folder name it
     bool stopped;              // every level returns at once
+    // The folders entered so far: a link back to one of them would make a
+    // loop, a link to one elsewhere would list its scripts twice.
+    std::set<plat::FolderIdentity> entered;
 };
 
 // The limit on time is wall-clock time: a scan waits on the disk far more than
@@ -258,6 +262,12 @@ void ScanSubfolder(TreeScan& scan, const char* name, int depth) {
     // Whatever lies below a folder whose path does not fit its records is longer still.
     if (strlen(scan.path) >= kScriptTextWidth) {
         LogLeftOut(scan.path);
+        scan.path[parentLength] = 0;
+        return;
+    }
+    plat::FolderIdentity identity;
+    if (plat::IdentifyFolder(name, &identity) && !scan.entered.insert(identity).second) {
+        LogMessage("\r\nleft out: %s (a link to a folder the scan has entered already)", scan.path);
         scan.path[parentLength] = 0;
         return;
     }
@@ -410,6 +420,8 @@ int ScanTree(const ScanLimits& limits) {
     if (!plat::GetCurrentFolder(scan.path, sizeof scan.path)) return 0;
     DescribeFolder(scan.path, &scan.where);
     if (!scan.where.whole) LogLeftOut(scan.path);
+    plat::FolderIdentity identity;
+    if (plat::IdentifyFolder(".", &identity)) scan.entered.insert(identity);
     ScanFolder(scan, 0);
     int elapsedMs = static_cast<int>(ElapsedMs(scan));
     if (scan.stopped) {

@@ -117,6 +117,16 @@ using FolderVisitor = bool (*)(const FolderEntry& entry, void* context);
 // does not depend on the current folder once it has started, so a visit may
 // change it. False when the folder cannot be read.
 bool ForEachFolderEntry(const char* folder, FolderVisitor visit, void* context);
+// Which folder a path leads to: two paths of one folder, however they reach it
+// (links, junctions, mounts), give the same identity. False when it cannot be told.
+struct FolderIdentity {
+    uint64_t volume;
+    uint64_t index;
+    bool operator<(const FolderIdentity& other) const {
+        return volume != other.volume ? volume < other.volume : index < other.index;
+    }
+};
+bool IdentifyFolder(const char* path, FolderIdentity* identity);
 // The same for any callable bool(const FolderEntry&), a capturing lambda say.
 template <typename Visit>
 bool ForEachFolderEntry(const char* folder, Visit&& visit) {

@@ -460,6 +460,36 @@ TEST_F(CatalogueTest, RecordsOfFoldersWhosePathIsTooLongAreLeftOutNotCut) {
     EXPECT_TRUE(Logged("\r\nleft out: " + parent + plat::kSep + "x"));
 }
 
+#ifndef _WIN32
+// Links that lead back up make a loop; one to a folder elsewhere in the tree
+// would list its scripts twice. Each folder is scanned once, the rest of the
+// tree still is, and the log says what was left out.
+TEST_F(CatalogueTest, ScanTreeEntersEachFolderOnceWhateverLinksLeadThere) {
+    for (const char* name : {"top.py", "a/one.py", "b/two.py", "c/three.py"}) WriteTreeFile(folder_, name, "x = 1\n");
+    ASSERT_EQ(symlink("..", folder_.Path("a/up").c_str()), 0);
+    ASSERT_EQ(symlink("..", folder_.Path("a/again").c_str()), 0);
+    ASSERT_EQ(symlink("../b", folder_.Path("c/b-too").c_str()), 0);
+    ASSERT_EQ(symlink(".", folder_.Path("b/self").c_str()), 0);
+    Enter(folder_.Root());
+    std::string start = CurrentFolder();
+
+    EXPECT_EQ(ScanTree(), 4);
+    EXPECT_EQ(Names(g_scanTable), (std::vector<std::string>{"one.py", "three.py", "top.py", "two.py"}));
+    for (const char* link : {"a/up", "a/again", "b/self"}) {
+        std::string path = start + plat::kSep + link;
+        EXPECT_TRUE(Logged("\r\nleft out: " + path + " (a link")) << link;
+    }
+    // c/b-too and b are one folder: whichever came second is the one left out.
+    int twice = 0;
+    for (const std::string& line : g_logLines)
+        twice += line.find("left out: " + start + plat::kSep + "b (") != std::string::npos ||
+                 line.find("left out: " + start + plat::kSep + "c" + plat::kSep + "b-too (") != std::string::npos;
+    EXPECT_EQ(twice, 1);
+    EXPECT_TRUE(Logged("list files complete"));
+    EXPECT_EQ(CurrentFolder(), start);
+}
+#endif
+
 // --- the filter and the search ---------------------------------------------------------
 
 class FilterTest : public CatalogueTest {
