@@ -114,12 +114,12 @@ int ReadSettingsFile(const char* path, SettingsRecord& s, SearchFlags& flags, Ke
         char* colon = strchr(buffer, ':');
         if (!colon) break;
         char* value = colon + 1;
-        // The first line end goes; a CR before it too, so that a file written
-        // with Windows line ends reads the same on every host.
-        if (char* lf = strchr(value, '\n')) {
-            if (lf > value && lf[-1] == '\r') lf--;
-            *lf = 0;
-        }
+        // The first line end goes, and the CRs before it, so that a file written
+        // with Windows line ends reads the same on every host. A value never
+        // ends in CR (where a long line was cut, say): the next save would
+        // write it as a line end.
+        if (char* lf = strchr(value, '\n')) *lf = 0;
+        for (size_t n = strlen(value); n > 0 && value[n - 1] == '\r'; n--) value[n - 1] = 0;
         char* field = FieldAddress(line, s, flags);
         if (line.kind == Kind::Text)
             CopyCut(field, line.width, value);
