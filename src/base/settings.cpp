@@ -114,17 +114,18 @@ int ReadSettingsFile(const char* path, SettingsRecord& s, SearchFlags& flags, Ke
         char* colon = strchr(buffer, ':');
         if (!colon) break;
         char* value = colon + 1;
-        // The first line end goes, and the CRs before it, so that a file written
-        // with Windows line ends reads the same on every host. A value never
-        // ends in CR (where a long line was cut, say): the next save would
-        // write it as a line end.
+        // The first line end goes, and below the CRs before it, so that a file
+        // written with Windows line ends reads the same on every host.
         if (char* lf = strchr(value, '\n')) *lf = 0;
-        for (size_t n = strlen(value); n > 0 && value[n - 1] == '\r'; n--) value[n - 1] = 0;
         char* field = FieldAddress(line, s, flags);
-        if (line.kind == Kind::Text)
+        if (line.kind == Kind::Text) {
             CopyCut(field, line.width, value);
-        else
+            // A value never ends in CR (where a line or the field cut it, say):
+            // the next save would write it as part of the line end.
+            for (size_t n = strlen(field); n > 0 && field[n - 1] == '\r'; n--) field[n - 1] = 0;
+        } else {
             *reinterpret_cast<int32_t*>(field) = atoi(value);
+        }
         for (const KeyLine& key : kKeyLines)
             if (key.line == taken) s.*key.code = lookup ? lookup(field) : 0;
         taken++;
