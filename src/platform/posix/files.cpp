@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
 
 namespace plat {
@@ -46,13 +47,13 @@ static bool WriteAll(int fd, const char* data, size_t len) {
 }
 
 // Makes a new file beside path under a name nothing else has: O_EXCL refuses
-// whatever stands at the name, a planted link included, and O_NOFOLLOW says so
-// twice. The name begins with a point, so listings leave it out. Returns the
-// descriptor, or -1 with errno set.
+// whatever stands at the name, a planted link included (O_NOFOLLOW refuses a
+// link as well). The name begins with a point, so listings leave it out.
+// Returns the descriptor, or -1 with errno set.
 static int CreateSibling(const char* path, mode_t mode, char* temp, size_t cap) {
     const char* slash = strrchr(path, '/');
     int folderLength = slash ? static_cast<int>(slash - path + 1) : 0;
-    static unsigned counter;
+    static std::atomic<unsigned> counter;
     for (int attempt = 0; attempt < 64; attempt++) {
         uint64_t tag = 0;
         if (getrandom(&tag, sizeof tag, 0) != static_cast<ssize_t>(sizeof tag))
