@@ -177,6 +177,8 @@ def program_length(build, path):
 # folder it accepts; a longer one is refused at start-up, before any path is cut
 # and names another file.
 def test_a_base_folder_of_280_characters_works(build, start_corvane, tmp_path):
+    if build.name != "linux":
+        pytest.skip("on Windows a path past MAX_PATH depends on the system's long-path support")
     base = folder_of_length(tmp_path, 280 - program_length(build, ""))
     assert program_length(build, base) == 280
     corvane = start_corvane(base)
