@@ -6,7 +6,9 @@
 #include "platform/platform.h"
 #include "test_folder.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -85,8 +87,13 @@ TEST(WriteFileReplacing, AFailedWriteKeepsTheOldFile) {
     TestFolder folder;
     std::string path = folder.Path("settings.txt");
     WriteBytes(path, "precious\n");
-    MakeReadOnly(path);  // the replacement is refused
-    EXPECT_FALSE(plat::WriteFileReplacing(path.c_str(), "lost\n", 5, false));
+    // Another program holds the file open and lets nobody delete it: the replacement is refused.
+    HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    bool written = plat::WriteFileReplacing(path.c_str(), "lost\n", 5, false);
+    CloseHandle(held);
+    EXPECT_FALSE(written);
     EXPECT_EQ(ReadBytes(path), "precious\n");
     EXPECT_EQ(Names(folder.Root()), std::vector<std::string>{"settings.txt"});
 }
