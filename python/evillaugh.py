@@ -12,12 +12,14 @@ import os
 import secrets
 import socket
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import corvane  # noqa: E402
 
 ACCEPT_WAIT = 1.0  # seconds between checks that Corvane is still there
 REQUEST_LIMIT = 8192
+REQUEST_DEADLINE = 3.0  # seconds a connection may take in all, however it trickles (corvane.run waits 5)
 
 
 def publish(port, token):
@@ -40,14 +42,46 @@ def withdraw(path, token):
         pass
 
 
-def read_request(connection):
+def read_request(connection, deadline):
+    """The request's line as bytes, or None when it did not come whole (no line
+    end within REQUEST_LIMIT bytes or before the deadline)."""
     data = b""
-    while b"\n" not in data and len(data) < REQUEST_LIMIT:
-        part = connection.recv(REQUEST_LIMIT)
+    while b"\n" not in data:
+        left = deadline - time.monotonic()
+        if left <= 0 or len(data) >= REQUEST_LIMIT:
+            return None
+        connection.settimeout(left)
+        part = connection.recv(REQUEST_LIMIT - len(data))
         if not part:
-            break
+            return None
         data += part
-    return data.split(b"\n", 1)[0].decode("utf-8", "replace")
+    return data.split(b"\n", 1)[0]
+
+
+def requested_path(line, token):
+    """The path a well-formed request with the right token asks for, else None.
+    Everything is compared as bytes: a request is whatever a client sent."""
+    if line is None:
+        return None
+    given, tab, path = line.partition(b"\t")
+    if not tab or not secrets.compare_digest(given, token.encode("ascii")):
+        return None
+    try:
+        path = path.decode("utf-8")
+    except UnicodeDecodeError:
+        return None
+    if not path or "\r" in path or "\0" in path:
+        return None
+    return path
+
+
+def answer(connection, token):
+    deadline = time.monotonic() + REQUEST_DEADLINE
+    path = requested_path(read_request(connection, deadline), token)
+    if path is not None:
+        print(f"cv_sysexec {path}", flush=True)
+    connection.settimeout(max(deadline - time.monotonic(), 0.1))
+    connection.sendall(b"ok\n" if path is not None else b"no\n")
 
 
 def serve(server, token):
@@ -60,14 +94,9 @@ def serve(server, token):
         except socket.timeout:
             continue
         with connection:
-            connection.settimeout(5)
             try:
-                given, _, path = read_request(connection).partition("\t")
-                good = secrets.compare_digest(given, token) and path and "\r" not in path
-                if good:
-                    print(f"cv_sysexec {path}", flush=True)
-                connection.sendall(b"ok\n" if good else b"no\n")
-            except OSError:
+                answer(connection, token)
+            except OSError:  # the client went, or its time ran out
                 continue
 
 

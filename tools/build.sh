@@ -6,7 +6,7 @@
 #   unit     unit and POSIX integration tests (g++)
 #   asan     the same tests with AddressSanitizer and UndefinedBehaviorSanitizer
 #   tsan     the same tests with ThreadSanitizer
-#   fuzz     libFuzzer targets of the file readers (clang, AddressSanitizer)
+#   fuzz     libFuzzer targets of the readers of outside text (clang, AddressSanitizer)
 #
 # Everything goes under $CORVANE_OUT (default: the checkout), so that several
 # working copies of the builds can live side by side.
@@ -29,6 +29,18 @@ build_fuzz() {
     clang++ "${flags[@]}" tests/fuzz/unzip_fuzz.cpp src/catalogue/unzip.cpp \
         src/platform/posix/*.cpp src/platform/compose_path.cpp src/platform/list_folder.cpp src/platform/command_line.cpp \
         -lpthread -lrt -lcurl -lcrypto -lz -o "$dir/unzip_fuzz"
+    local platform=(src/platform/posix/*.cpp src/platform/compose_path.cpp src/platform/list_folder.cpp
+                    src/platform/command_line.cpp -lpthread -lrt -lcurl -lcrypto)
+    clang++ "${flags[@]}" tests/fuzz/settings_fuzz.cpp src/base/settings.cpp "${platform[@]}" -o "$dir/settings_fuzz"
+    clang++ "${flags[@]}" tests/fuzz/description_fuzz.cpp src/catalogue/script_scan.cpp src/catalogue/import_scan.cpp \
+        src/base/log.cpp "${platform[@]}" -o "$dir/description_fuzz"
+    clang++ "${flags[@]}" tests/fuzz/description_writer_fuzz.cpp src/catalogue/side_files.cpp src/base/log.cpp \
+        "${platform[@]}" -o "$dir/description_writer_fuzz"
+    clang++ "${flags[@]}" tests/fuzz/sysexec_fuzz.cpp src/exec/captured_run.cpp src/base/app_state.cpp \
+        src/base/settings.cpp src/base/log.cpp "${platform[@]}" -o "$dir/sysexec_fuzz"
+    clang++ "${flags[@]}" tests/fuzz/run_logs_fuzz.cpp src/exec/shared_block.cpp src/base/log.cpp "${platform[@]}" \
+        -o "$dir/run_logs_fuzz"
+    clang++ "${flags[@]}" tests/fuzz/command_line_fuzz.cpp src/platform/command_line.cpp -o "$dir/command_line_fuzz"
 }
 
 for build in "${builds[@]}"; do

@@ -28,14 +28,18 @@ export CORVANE_TEST_SERVICE=$(sed -n 's/^listening on //p' "$service_data/addres
 for build in unit asan tsan win-x64 win-x86; do
     run "ctest $build" ctest --test-dir "${CORVANE_OUT:-$here}/build/$build" --output-on-failure
 done
-# The file readers under libFuzzer and AddressSanitizer, 30 seconds each,
-# starting from the corpus a previous run left behind.
+# The readers of outside text under libFuzzer and AddressSanitizer, 30 seconds
+# each, starting from the corpus a previous run left behind; the script readers
+# start from the words they look for.
 run "build fuzz" tools/build.sh fuzz
-for target in run_history shell_history unzip; do
+for target in run_history shell_history unzip settings description description_writer sysexec run_logs \
+              command_line; do
     corpus="${CORVANE_OUT:-$here}/build/fuzz/corpus-$target"
     mkdir -p "$corpus"
+    dict=()
+    case $target in description*) dict=(-dict=tests/fuzz/description.dict) ;; esac
     run "fuzz $target" "${CORVANE_OUT:-$here}/build/fuzz/${target}_fuzz" -max_total_time=30 -max_len=20000 \
-        -print_final_stats=0 "$corpus"
+        -print_final_stats=0 "${dict[@]}" "$corpus"
 done
 run "include layers" python3 tools/check_layers.py
 run "support scripts and end-to-end" python3 -m pytest -q tests/python tests/e2e

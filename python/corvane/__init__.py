@@ -43,15 +43,22 @@ def _open_block(name):
             return mmap.mmap(-1, L.BLOCK_SIZE, tagname=name)
         path = os.path.join("/dev/shm", name.lstrip("/"))
         with open(path, "r+b") as f:
-            if os.fstat(f.fileno()).st_size < L.BLOCK_SIZE:
-                return None
+            status = os.fstat(f.fileno())
+            if status.st_uid != os.geteuid() or status.st_size != L.BLOCK_SIZE:
+                return None  # not Corvane's block of this user: another user made it, or another program
             return mmap.mmap(f.fileno(), L.BLOCK_SIZE)
     except (OSError, ValueError):
         return None
 
 
 def block_name():
-    return os.environ.get("CORVANE_BLOCK_NAME", "VelmarMap")
+    """The block's name: CORVANE_BLOCK_NAME when set, else the user's own, as
+    Corvane names it ("VelmarMap" on Windows, where names are per session, and
+    "VelmarMap-<uid>" elsewhere)."""
+    name = os.environ.get("CORVANE_BLOCK_NAME")
+    if name:
+        return name
+    return "VelmarMap" if sys.platform == "win32" else f"VelmarMap-{os.getuid()}"
 
 
 _block = _open_block(block_name())

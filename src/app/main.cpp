@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <stdio.h>
+#include <string.h>
 
 #include "app/images.h"
 #include "app/keyboard_driver.h"
@@ -63,8 +64,18 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     g_processorCount = ReadProcessorCount();
     CreateSharedBlock();
 
-    char startFolder[kFolderCapacity - 1];
-    if (!plat::GetCurrentFolder(startFolder, sizeof startFolder)) startFolder[0] = 0;
+    char startFolder[kFolderCapacity];
+    if (!plat::GetCurrentFolder(startFolder, sizeof startFolder) || strlen(startFolder) > kBaseFolderLimit) {
+        // Every path below would be cut short and name another file.
+        char text[600];
+        snprintf(text, sizeof text,
+                 "Corvane cannot use the folder it was started in as its base folder: its path is longer than %d "
+                 "characters.\n\nMove Corvane to a folder with a shorter path and start it there.",
+                 kBaseFolderLimit);
+        fprintf(stderr, "%s\n", text);
+        MessageBoxA(nullptr, text, "Corvane: base folder too long", MB_OK | MB_ICONERROR);
+        return 0;
+    }
     TimingMark("startup");
     g_settings.osMajorVersion = plat::OsMajorVersion();
     snprintf(g_baseFolder, sizeof g_baseFolder, "%s%c", startFolder, plat::kSep);
@@ -77,7 +88,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     plat::ComposePath(g_settingsFolder, sizeof g_settingsFolder, g_baseFolder, "settings");
     plat::MakeFolder(g_settingsFolder);
     WebService(g_settingsFolder);  // read now: a crash report is no time to read files
-    char historyPath[kFolderCapacity];
+    char historyPath[kPathCapacity];
     plat::ComposePath(historyPath, sizeof historyPath, g_baseFolder, "settings/shellcommands.txt");
     if (!LoadShellHistory(TheShellHistory(), historyPath)) return 0;
 

@@ -26,7 +26,7 @@ static void OpenTabEditor(int index) {
     TabRecord& tab = g_tabs[index];
     EditorLook look = {g_settings.editorFont, g_settings.editorFontSize, g_settings.editorTabWidth,
                        g_settings.editorUseTabs, g_settings.editorLineShrink};
-    char callTips[kFolderCapacity + 32];
+    char callTips[kPathCapacity];
     plat::ComposePath(callTips, sizeof callTips, g_baseFolder, "settings/pyautocomplete.xml");
     int editor = CreateEditor(tab.page, tab.scriptPath, look, callTips);
     if (editor < 0) return;

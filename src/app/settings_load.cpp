@@ -7,7 +7,7 @@
 #include "pyenv/interpreter.h"
 
 bool LoadSettings() {
-    char path[kFolderCapacity + 64];
+    char path[kPathCapacity];
     // GitHub imports land here; the parent is made first so that a first start
     // in an empty folder gets both.
     plat::ComposePath(path, sizeof path, g_baseFolder, "Scripts");

@@ -124,7 +124,7 @@ bool HandleSettingsPageCommand(HWND page, int id, int code) {
         case IDC_SHOW_WARNINGS: g_settings.showWarnings = Checked(page, id); return true;
         case IDC_INSTALL_PYTHON: ShowPythonInstaller(g_mainWindow); return true;
         case IDC_SETTINGS_FILE: {
-            char path[kFolderCapacity + 16];
+            char path[kPathCapacity];
             snprintf(path, sizeof path, "%ssettings.txt", g_baseFolder);
             plat::OpenWithTextHandler(path);
             return true;

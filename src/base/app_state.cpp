@@ -20,7 +20,7 @@ std::atomic<int32_t> g_running{0};
 void SettingsFilePath(char* out, size_t cap) { plat::ComposePath(out, cap, g_baseFolder, "settings.txt"); }
 
 void SaveSettings() {
-    char path[kFolderCapacity + 32];
+    char path[kPathCapacity];
     SettingsFilePath(path, sizeof path);
     WriteSettingsFile(path, g_settings, g_searchFlags);
 }

@@ -9,6 +9,12 @@
 #include "base/settings.h"
 
 constexpr int kFolderCapacity = 300;
+// Paths of files in the base folder's own folders (settings.txt,
+// settings/shellcommands.txt, ...): every such path is built in a buffer this size.
+constexpr int kPathCapacity = kFolderCapacity + 64;
+// The longest base folder the program starts in: its folders (the longest is
+// Scripts/download/) then fit kFolderCapacity and their files kPathCapacity.
+constexpr int kBaseFolderLimit = kFolderCapacity - 20;
 
 extern SettingsRecord g_settings;
 extern SearchFlags g_searchFlags;

@@ -114,17 +114,18 @@ int ReadSettingsFile(const char* path, SettingsRecord& s, SearchFlags& flags, Ke
         char* colon = strchr(buffer, ':');
         if (!colon) break;
         char* value = colon + 1;
-        // The first line end goes; a CR before it too, so that a file written
-        // with Windows line ends reads the same on every host.
-        if (char* lf = strchr(value, '\n')) {
-            if (lf > value && lf[-1] == '\r') lf--;
-            *lf = 0;
-        }
+        // The first line end goes, and below the CRs before it, so that a file
+        // written with Windows line ends reads the same on every host.
+        if (char* lf = strchr(value, '\n')) *lf = 0;
         char* field = FieldAddress(line, s, flags);
-        if (line.kind == Kind::Text)
+        if (line.kind == Kind::Text) {
             CopyCut(field, line.width, value);
-        else
+            // A value never ends in CR (where a line or the field cut it, say):
+            // the next save would write it as part of the line end.
+            for (size_t n = strlen(field); n > 0 && field[n - 1] == '\r'; n--) field[n - 1] = 0;
+        } else {
             *reinterpret_cast<int32_t*>(field) = atoi(value);
+        }
         for (const KeyLine& key : kKeyLines)
             if (key.line == taken) s.*key.code = lookup ? lookup(field) : 0;
         taken++;
@@ -151,5 +152,5 @@ size_t FormatSettingsFile(const SettingsRecord& s, const SearchFlags& flags, cha
 bool WriteSettingsFile(const char* path, const SettingsRecord& s, const SearchFlags& flags) {
     char text[sizeof(SettingsRecord) + kSettingsLines * 32];
     size_t length = FormatSettingsFile(s, flags, text, sizeof text);
-    return length > 0 && plat::WriteFileReplacing(path, text, length, true);
+    return length > 0 && plat::WritePrivateFileReplacing(path, text, length, true);
 }

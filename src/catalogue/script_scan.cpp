@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <set>
 #include <string_view>
 
 #include "base/log.h"
@@ -54,11 +55,20 @@ bool IsDotOrDotDot(const char* name) { return !strcmp(name, ".") || !strcmp(name
 struct FolderTexts {
     char dir[kScriptTextWidth];     // the folder's full path
     char folder[kScriptTextWidth];  // its last component
+    // The path fits dir whole. A cut path would name another folder (a parent),
+    // and every command on a record would act on another file: such a folder's
+    // scripts get no records.
+    bool whole;
 };
 
 void DescribeFolder(const char* path, FolderTexts* texts) {
     CopyCut(texts->dir, path);
     CopyCut(texts->folder, LastComponent(path));
+    texts->whole = strlen(path) < sizeof texts->dir;
+}
+
+void LogLeftOut(const char* path) {
+    LogMessage("\r\nleft out: %s (its path is longer than %d characters)", path, kScriptTextWidth - 1);
 }
 
 // Completes a record for an entry of the current folder, which the texts name.
@@ -71,6 +81,7 @@ void MakeRecord(const plat::FolderEntry& entry, const FolderTexts& where, int sl
 }
 
 void AppendRecord(ScriptTable& table, const plat::FolderEntry& entry, const FolderTexts& where) {
+    if (!where.whole || strlen(entry.name) >= kScriptTextWidth) return;
     if (ScriptRecord* record = table.Append()) MakeRecord(entry, where, table.Count() - 1, record);
 }
 
@@ -198,6 +209,9 @@ struct TreeScan {
     char path[kPathCapacity];  // the folder being scanned, the start folder's path with the names entered
     FolderTexts where;         // how the records of that folder name it
     bool stopped;              // every level returns at once
+    // The folders entered so far: a link back to one of them would make a
+    // loop, a link to one elsewhere would list its scripts twice.
+    std::set<plat::FolderIdentity> entered;
 };
 
 // The limit on time is wall-clock time: a scan waits on the disk far more than
@@ -208,9 +222,11 @@ bool LimitReached(const TreeScan& scan) {
     return g_scanTable.Count() >= scan.limits.records || ElapsedMs(scan) > scan.limits.elapsedMs;
 }
 
-bool IsScannedEntry(const plat::FolderEntry& entry, const FolderTexts& where) {
+// The length is the folder's whole path, not its record text, which may be
+// cut. A subfolder's length is tested when it is entered.
+bool IsScannedEntry(const plat::FolderEntry& entry, const char* folderPath) {
     return !entry.isHidden && !IsDotOrDotDot(entry.name) && !strstr(entry.name, "Recycle") &&
-           strlen(entry.name) + strlen(where.dir) <= kScanPathLimit;
+           (entry.isFolder || strlen(entry.name) + strlen(folderPath) <= kScanPathLimit);
 }
 
 // The program's own support scripts are not the user's: Scripts/libs is left
@@ -243,6 +259,18 @@ void ScanFolder(TreeScan& scan, int depth);
 void ScanSubfolder(TreeScan& scan, const char* name, int depth) {
     size_t parentLength = strlen(scan.path);
     if (!AppendPathComponent(scan.path, name)) return;
+    // Whatever lies below a folder whose path does not fit its records is longer still.
+    if (strlen(scan.path) >= kScriptTextWidth) {
+        LogLeftOut(scan.path);
+        scan.path[parentLength] = 0;
+        return;
+    }
+    plat::FolderIdentity identity;
+    if (plat::IdentifyFolder(name, &identity) && !scan.entered.insert(identity).second) {
+        LogMessage("\r\nleft out: %s (a link to a folder the scan has entered already)", scan.path);
+        scan.path[parentLength] = 0;
+        return;
+    }
     if (plat::SetCurrentFolder(name)) {
         DescribeFolder(scan.path, &scan.where);
         ScanFolder(scan, depth + 1);
@@ -266,7 +294,7 @@ void ScanFolder(TreeScan& scan, int depth) {
     }
     LoadFolderRequirements();
     plat::ForEachFolderEntry(".", [&](const plat::FolderEntry& entry) {
-        if (!IsScannedEntry(entry, scan.where)) return true;
+        if (!IsScannedEntry(entry, scan.path)) return true;
         if (!entry.isFolder) {
             if (IsScriptEntry(entry)) AppendRecord(g_scanTable, entry, scan.where);
             return true;
@@ -371,6 +399,7 @@ int ListOpenFolder(bool listAll) {
     if (!plat::GetCurrentFolder(path, sizeof path)) return 0;
     FolderTexts where;
     DescribeFolder(path, &where);
+    if (!where.whole) LogLeftOut(path);
     LoadFolderRequirements();
     // Folders and scripts come from one enumeration: each list keeps the
     // enumeration's order, as two passes would give it, for half the work.
@@ -390,6 +419,9 @@ int ScanTree(const ScanLimits& limits) {
     scan.startMs = plat::ClockMs();
     if (!plat::GetCurrentFolder(scan.path, sizeof scan.path)) return 0;
     DescribeFolder(scan.path, &scan.where);
+    if (!scan.where.whole) LogLeftOut(scan.path);
+    plat::FolderIdentity identity;
+    if (plat::IdentifyFolder(".", &identity)) scan.entered.insert(identity);
     ScanFolder(scan, 0);
     int elapsedMs = static_cast<int>(ElapsedMs(scan));
     if (scan.stopped) {

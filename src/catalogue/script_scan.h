@@ -169,7 +169,10 @@ struct ScanLimits {
     int depth = 300;            // folders nested deeper than this are not scanned
 };
 // Rebuilds the scan table from the current folder and every folder below it,
-// leaving out the support-script folder Scripts/libs. Logs how long it took.
+// leaving out the support-script folder Scripts/libs. A folder is entered once:
+// a link to a folder entered already (a loop among them) is left out, and so is
+// a folder whose path does not fit a record, each with a log line. Logs how
+// long it took.
 // Returns the record count, or 1 when a limit stopped the scan (the records
 // found so far stay). The current folder is where it started, in both cases.
 int ScanTree(const ScanLimits& limits = ScanLimits());

@@ -36,7 +36,7 @@ bool LoadShellHistory(ShellHistory& history, const char* path) {
     history.cursor = 0;
     FILE* f = fopen(path, "rb");
     if (!f) {
-        if (FILE* created = fopen(path, "wb")) fclose(created);
+        plat::WritePrivateFileReplacing(path, "", 0, false);  // only the user reads what they typed
         return true;
     }
     std::string bytes;
@@ -74,5 +74,5 @@ bool SaveShellHistory(const ShellHistory& history, const char* path) {
         text += entry;
         text += "\r\n";  // the Windows text stream makes this CR CR LF, which reads back the same
     }
-    return plat::WriteFileReplacing(path, text.data(), text.size(), true);
+    return plat::WritePrivateFileReplacing(path, text.data(), text.size(), true);
 }

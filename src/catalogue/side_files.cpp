@@ -14,7 +14,7 @@ namespace {
 
 constexpr size_t kDescriptionFileLimit = 500000;  // scripts this long or longer keep their header
 constexpr size_t kHeaderSearchBytes = 250;        // a "#Description" line further down is not the header
-constexpr size_t kHeaderLineLimit = 600;          // the header's CR LF must come this close to it
+constexpr size_t kHeaderLineLimit = 600;          // the header's line end must come this close to it
 constexpr size_t kDescriptionTextLimit = 259;
 constexpr size_t kVersionLineLimit = 126;
 constexpr const char* kDescriptionMark = "#Description";
@@ -51,8 +51,11 @@ int WriteDescription(const char* path, const char* text) {
     if (marker == std::string::npos || marker >= kHeaderSearchBytes) {
         rewritten = header + "\r\n" + content;
     } else {
-        size_t lineEnd = content.find("\r\n", marker + 2);
-        if (lineEnd == std::string::npos || lineEnd - marker >= kHeaderLineLimit) return 0;
+        // The header line ends at its first CR or LF, whichever line ends the
+        // script uses: that end and everything after it stay as they are.
+        size_t lineEnd = content.find_first_of("\r\n", marker);
+        if (lineEnd == std::string::npos) lineEnd = content.size();  // the last line, without an end
+        if (lineEnd - marker >= kHeaderLineLimit) return 0;
         rewritten = content.substr(0, marker) + header + content.substr(lineEnd);
     }
     // Everything is written, zero bytes too: nothing after the header is lost.

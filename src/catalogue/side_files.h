@@ -7,12 +7,14 @@
 
 // Puts "#Description:" and text as the script's header line: it replaces the
 // first "#Description" line when that starts within the first 250 bytes (and
-// ends in CR LF within 600 bytes of it), else it becomes a new first line. The
-// old file is replaced only once the new one is written whole. Returns 1 when
+// ends within 600 bytes of it), else it becomes a new first line. Only the text
+// from the marker to the line's end changes: the line end (CR LF, LF or CR)
+// and every other byte stay. The old file is replaced only once the new one is
+// written whole. Returns 1 when
 // the file was rewritten; 0 for a script of 500,000 bytes or more ("file to
 // large" logged), one that cannot be read ("error file"), one that cannot be
-// opened ("Error opening file" on standard error) or a header line without a
-// CR LF end near it.
+// opened ("Error opening file" on standard error) or a header line that does
+// not end near it.
 // Line ends and tabs in text become spaces: the header is one line.
 int WriteDescription(const char* path, const char* text);
 

@@ -21,7 +21,7 @@ constexpr int kInputLineCapacity = 68098;
 static void RememberTypedLine(const char* typed) {
     ShellHistory& history = TheShellHistory();
     if (!RecordShellLine(history, typed)) return;
-    char path[kFolderCapacity + 40];
+    char path[kPathCapacity];
     plat::ComposePath(path, sizeof path, g_baseFolder, "settings/shellcommands.txt");
     SaveShellHistory(history, path);  // kept in memory only when the file cannot be written
 }

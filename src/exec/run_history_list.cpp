@@ -38,7 +38,7 @@ static void FillList() {
 void CreateRunHistoryList(HWND page) {
     if (g_list) return;
     SetDllDirectoryA(g_baseFolder);
-    char path[kFolderCapacity + 40];
+    char path[kPathCapacity];
     HistoryPath(path, sizeof path);
     LoadRunHistory(path);
     RECT r;
@@ -59,7 +59,7 @@ void CreateRunHistoryList(HWND page) {
 }
 
 void RecordTabRun(int tabIndex, int slot) {
-    char path[kFolderCapacity + 40];
+    char path[kPathCapacity];
     HistoryPath(path, sizeof path);
     RunHistoryEntry entry;
     if (!AppendRunHistory(path, g_tabs[tabIndex].label, &entry)) return;

@@ -10,7 +10,8 @@ static SharedBlock* g_block;
 
 const char* SharedBlockName() {
     static char name[128];
-    if (!name[0] && !plat::GetEnv("CORVANE_BLOCK_NAME", name, sizeof name)) snprintf(name, sizeof name, "%s", kSharedBlockName);
+    if (!name[0] && (!plat::GetEnv("CORVANE_BLOCK_NAME", name, sizeof name) || !name[0]))
+        plat::PerUserObjectName(kSharedBlockName, name, sizeof name);
     return name;
 }
 
@@ -23,6 +24,19 @@ SharedBlock* CreateSharedBlock(const char* name) {
             return g_block = nullptr;
         case plat::SharedMemoryFailure::Map:
             LogMessage("Could not map view of file (%d).\n", static_cast<int>(memory.error));
+            return g_block = nullptr;
+        case plat::SharedMemoryFailure::Foreign:
+            LogMessage("The shared block \"%s\" belongs to another user (user id %u), so it is not used: scripts "
+                       "cannot talk back to this instance. Remove the block, or start with CORVANE_BLOCK_NAME set "
+                       "to a name of your own.\n",
+                       name, static_cast<unsigned>(memory.owner));
+            return g_block = nullptr;
+        case plat::SharedMemoryFailure::WrongSize:
+            LogMessage("The shared block \"%s\" has %llu bytes, not %llu: it is not this program's, so it is not "
+                       "used and scripts cannot talk back to this instance. Remove the block, or start with "
+                       "CORVANE_BLOCK_NAME set to another name.\n",
+                       name, static_cast<unsigned long long>(memory.foundSize),
+                       static_cast<unsigned long long>(sizeof(SharedBlock)));
             return g_block = nullptr;
         case plat::SharedMemoryFailure::None:
             break;

@@ -41,14 +41,15 @@ static_assert(offsetof(SharedBlock, settings) == 412088, "");
 static_assert(offsetof(SharedBlock, zero2) == 421656, "");
 static_assert(sizeof(SharedBlock) == 422016, "");
 
-// The block's name: "VelmarMap", unless the environment names another in
-// CORVANE_BLOCK_NAME (so that test instances can run side by side; children
-// inherit the variable, so the Python package finds the same block).
+// The block's name: the user's own, "VelmarMap" on Windows and "VelmarMap-<uid>"
+// elsewhere, unless the environment names another in CORVANE_BLOCK_NAME (so
+// that test instances can run side by side; children inherit the variable, so
+// the Python package finds the same block). The package derives the same name.
 const char* SharedBlockName();
 
-// Creates (or opens, when another instance made it) the block and zeroes it.
-// Failures are logged; the result is then null and every use of the block is
-// skipped.
+// Creates (or opens, when another instance of this user made it) the block and
+// zeroes it. Failures are logged, a block of another user or of another size
+// among them; the result is then null and every use of the block is skipped.
 SharedBlock* CreateSharedBlock(const char* name = SharedBlockName());
 
 // The block made at start-up, or null.

@@ -115,7 +115,7 @@ std::string CurrentPyversion() {
 
 InstallerSources LoadSources() {
     InstallerSources sources;
-    char path[kFolderCapacity + 32];
+    char path[kPathCapacity];
     plat::ComposePath(path, sizeof path, g_baseFolder, "settings/installers.txt");
     std::string text;
     if (FILE* file = fopen(path, "rb")) {
@@ -134,7 +134,7 @@ InstallerSources LoadSources() {
 // path may be started. A file already there is used only when the catalogue
 // pins it and it passes; a partial or refused download never keeps the name.
 bool FetchVerified(const InstallerSources& sources, const char* url, const char* file, std::string* path) {
-    char target[kFolderCapacity + 64];
+    char target[kPathCapacity];
     plat::ComposePath(target, sizeof target, g_baseFolder, file);
     *path = target;
     PinnedDownload pins;
@@ -272,7 +272,7 @@ void ChoosePythonRow(HWND dialog) {
     if (row < 0 || row >= kPythonVersionRows || !kPythonVersions[row].code[0]) return;
     char folder[kFolderCapacity];
     OwnPythonFolder(InstallDrive(), kPythonVersions[row], folder, sizeof folder);
-    char interpreter[kFolderCapacity + 16];
+    char interpreter[kPathCapacity];
     snprintf(interpreter, sizeof interpreter, "%s\\python.exe", folder);
     if (plat::CanReadFile(interpreter)) {
         char question[kFolderCapacity + 64];
@@ -316,7 +316,7 @@ void InstallPip() {
 
 void InstallRequirementSet(const std::string& setName) {
     std::string pypath = CurrentPypath(), pyversion = CurrentPyversion();
-    char folder[kFolderCapacity + 4], file[kFolderCapacity + 64], command[1200];
+    char folder[kPathCapacity], file[kPathCapacity], command[1200];
     plat::ComposePath(folder, sizeof folder, g_baseFolder, "settings/");
     RequirementSetPath(folder, setName.c_str(), pyversion.c_str(), file, sizeof file);
     if (!plat::CanReadFile(file)) {

@@ -27,7 +27,7 @@ void CheckForUpdates(HWND button) {
         downloaded = DownloadToFile(session, address, g_baseFolder, kUpdaterName);
         plat::CloseHttpSession(session);
     }
-    char path[kFolderCapacity + 32];
+    char path[kPathCapacity];
     snprintf(path, sizeof path, "%s%s", g_baseFolder, kUpdaterName);
     if (!downloaded) {
         // Never start what did not arrive whole, nor an old copy in its place.

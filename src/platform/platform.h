@@ -45,16 +45,26 @@ bool GetEnv(const char* name, char* out, size_t cap);
 bool SetEnv(const char* name, const char* value);
 
 // --- named shared memory --------------------------------------------------------
-enum class SharedMemoryFailure { None, Create, Map };
+// Foreign: the block exists and another user owns it. WrongSize: it exists
+// with another size, so it is not a block of this program's layout.
+enum class SharedMemoryFailure { None, Create, Map, Foreign, WrongSize };
 struct SharedMemory {
     void* view = nullptr;            // null when creation or mapping failed
     size_t size = 0;
     SharedMemoryFailure failure = SharedMemoryFailure::None;
     uint32_t error = 0;              // the OS error code of the failing step
+    uint32_t owner = 0;              // Foreign: the owner's user id
+    uint64_t foundSize = 0;          // WrongSize: the size the block has
 };
-// Creates the named block, or opens it when another process made it already.
-// The mapping stays for the life of the process.
+// Creates the named block, or opens it when another process of the same user
+// made it already. On POSIX only its owner may read or write it (mode 0600),
+// and a block another user owns or one of another size is refused, never
+// resized. The mapping stays for the life of the process.
 SharedMemory CreateSharedMemory(const char* name, size_t size);
+// The name of a named object of this user: base where such names are per
+// session already (Windows), base and the user id ("base-1000") elsewhere. The
+// companion Python package derives the same name.
+void PerUserObjectName(const char* base, char* out, size_t cap);
 // Removes the name (where names outlive their users); mappings stay valid.
 void RemoveSharedMemory(const char* name);
 
@@ -69,9 +79,16 @@ bool IsFolder(const char* path);
 uint32_t FileCreationStamp(const char* path);
 // Writes data to path through a new file in the same folder that then replaces
 // the old one, so a crash or a full disk never leaves a truncated file behind.
-// Text files are written with the host's line ends: "\n" in data becomes "\r\n"
-// on Windows when text is true.
+// The new file has a name of its own, made exclusively: nothing planted in the
+// folder is followed or stands in the way. It keeps the old file's permissions;
+// a file made anew gets the host's default ones. A link at path itself is
+// replaced, not followed. Text files are written with the host's line ends:
+// "\n" in data becomes "\r\n" on Windows when text is true.
 bool WriteFileReplacing(const char* path, const char* data, size_t len, bool text);
+// The same for files only their owner reads (the settings, the histories): a
+// file made anew is readable and writable by its owner alone on POSIX; on
+// Windows it takes its folder's access rules.
+bool WritePrivateFileReplacing(const char* path, const char* data, size_t len, bool text);
 // True when path names a file that can be opened for reading; a folder is not
 // one. This is what "the file exists" means throughout the program.
 bool CanReadFile(const char* path);
@@ -100,6 +117,16 @@ using FolderVisitor = bool (*)(const FolderEntry& entry, void* context);
 // does not depend on the current folder once it has started, so a visit may
 // change it. False when the folder cannot be read.
 bool ForEachFolderEntry(const char* folder, FolderVisitor visit, void* context);
+// Which folder a path leads to: two paths of one folder, however they reach it
+// (links, junctions, mounts), give the same identity. False when it cannot be told.
+struct FolderIdentity {
+    uint64_t volume;
+    uint64_t index;
+    bool operator<(const FolderIdentity& other) const {
+        return volume != other.volume ? volume < other.volume : index < other.index;
+    }
+};
+bool IdentifyFolder(const char* path, FolderIdentity* identity);
 // The same for any callable bool(const FolderEntry&), a capturing lambda say.
 template <typename Visit>
 bool ForEachFolderEntry(const char* folder, Visit&& visit) {
@@ -120,7 +147,8 @@ bool DeleteFileAt(const char* path);
 // Removes an empty folder; false with the OS error set otherwise.
 bool RemoveEmptyFolder(const char* path);
 // Replaces a file's content as WriteFileReplacing does (binary), keeping the
-// old file's permissions.
+// old file's permissions. A script that is a link is written through it: the
+// file it names gets the new content and the link stays.
 bool ReplaceFileContent(const char* path, const char* data, size_t len);
 
 // --- child processes -------------------------------------------------------------

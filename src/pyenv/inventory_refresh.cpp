@@ -13,7 +13,7 @@
 namespace {
 
 std::string CachedListingPath() {
-    char path[kFolderCapacity + 40];
+    char path[kPathCapacity];
     plat::ComposePath(path, sizeof path, g_baseFolder, "settings/temprequirements.txt");
     return path;
 }
@@ -53,7 +53,7 @@ const std::vector<std::string>& BuiltInModules(bool mayAsk) {
     static std::vector<std::string> names;
     if (askedOf == g_settings.pypath) return names;
     names.clear();
-    char cachePath[kFolderCapacity + 40];
+    char cachePath[kPathCapacity];
     plat::ComposePath(cachePath, sizeof cachePath, g_baseFolder, "settings/builtinmodules.txt");
     std::string cached;
     if (FILE* file = fopen(cachePath, "rb")) {
@@ -95,7 +95,7 @@ InventoryPlaces CurrentInventoryPlaces() {
     InventoryPlaces places;
     places.sitePackages = Trimmed(layout.sitePackages);
     places.standardLibrary = Trimmed(layout.lib);
-    char libs[kFolderCapacity + 16];
+    char libs[kPathCapacity];
     plat::ComposePath(libs, sizeof libs, g_baseFolder, "Scripts/libs");
     places.companionFolder = libs;
     return places;

@@ -27,7 +27,7 @@ std::atomic<bool> g_loadTimesRunning{false};
 bool g_sizesAgain;
 
 std::string SettingsFile(const char* name) {
-    char path[kFolderCapacity + 40];
+    char path[kPathCapacity];
     plat::ComposePath(path, sizeof path, g_baseFolder, name);
     return path;
 }

@@ -365,7 +365,7 @@ std::string VirtualEnvironmentInterpreter(const char* folder) {
 }
 
 void OfferVirtualEnvironment() {
-    char folder[kFolderCapacity + 8];
+    char folder[kPathCapacity];
     snprintf(folder, sizeof folder, "%svenv", g_baseFolder);
     char question[1200];
     snprintf(question, sizeof question,
@@ -455,7 +455,7 @@ const ModulePackages& TheModulePackages() {
     static bool loaded;
     if (!loaded) {
         loaded = true;
-        char path[kFolderCapacity + 40];
+        char path[kPathCapacity];
         plat::ComposePath(path, sizeof path, g_baseFolder, "settings/module_packages.txt");
         std::string text;
         if (FILE* file = fopen(path, "rb")) {

@@ -4,7 +4,10 @@ import mmap
 import os
 import re
 import struct
+import subprocess
 from pathlib import Path
+
+import pytest
 from resource_ids import (IDC_ACCOUNT_GROUP, IDC_ALL, IDC_CHECK_UPDATES, IDC_CHOOSE_CUDA, IDC_CHOOSE_PYTHON,
     IDC_CMD, IDC_CUDA_INFO, IDC_DOWNLOAD, IDC_DOWNLOAD_FOLDER, IDC_DOWNLOAD_FOLDER_LABEL, IDC_DRIVER_GROUP,
     IDC_EDITOR_MODE, IDC_FOLDER, IDC_GITHUB_LABEL, IDC_GLOBAL_HOTKEYS, IDC_INCLUDE_TEXT, IDC_INSTALL_CUDA,
@@ -153,3 +156,59 @@ def test_corrupt_settings_are_recreated_from_what_was_read(build, start_corvane,
     assert len(lines) == 24
     assert lines[:4] == ["username:kept@example.org", "loginpass:abc", "keyRESTART:F9", "keyDEBUG:F12"]
     assert corvane.text(TAB_MAIN, IDC_WELCOME) == ""  # a signed-in user gets no guest welcome
+
+
+def folder_of_length(start, length):
+    """A folder below start whose path is exactly length characters long."""
+    path = str(start)
+    while length - len(path) > 201:
+        path = os.path.join(path, "b" * 100)
+    path = os.path.join(path, "b" * (length - len(path) - 1))
+    os.makedirs(path)
+    return Path(path)
+
+
+def program_length(build, path):
+    # Under Wine the program sees the folder as Z: and its path with backslashes.
+    return len(str(path)) + (0 if build.name == "linux" else 2)
+
+
+# Every path the program builds in its base folder fits, up to the longest base
+# folder it accepts; a longer one is refused at start-up, before any path is cut
+# and names another file.
+def test_a_base_folder_of_280_characters_works(build, start_corvane, tmp_path):
+    if build.name != "linux":
+        pytest.skip("on Windows a path past MAX_PATH depends on the system's long-path support")
+    base = folder_of_length(tmp_path, 280 - program_length(build, ""))
+    assert program_length(build, base) == 280
+    corvane = start_corvane(base)
+    corvane.ui("wait", 10000, "text", TAB_SYSTEM, IDC_LOG_PANE, "contains", "tab4L:")
+    assert corvane.close() is not None
+    history = base / "settings" / "shellcommands.txt"
+    assert history.is_file()
+    strays = [p.name for p in (base / "settings").iterdir() if "shellcommands.txt".startswith(p.name)]
+    assert strays == ["shellcommands.txt"], "no file under a cut name"
+    assert (base / "settings.txt").read_text().splitlines()[0] == "username:guest"
+
+
+def test_a_longer_base_folder_is_refused_at_start_up(build, tmp_path):
+    if not build.available():
+        pytest.fail(f"the {build.name} build is missing: run tools/build.sh first")
+    base = folder_of_length(tmp_path, 281 - program_length(build, ""))
+    with open(tmp_path / "stdout.txt", "w") as log:
+        process = subprocess.Popen(build.program, cwd=base, stdout=log, stderr=subprocess.STDOUT,
+                                   start_new_session=True)
+    try:
+        title = "dialog:Corvane: base folder too long"
+        drive = lambda *args: subprocess.run(build.uidrive + [str(a) for a in args], capture_output=True,
+                                             text=True, timeout=60)
+        assert drive("wait", 30000, "page", title).returncode == 0, "the program says why it does not start"
+        assert drive("click", title, 1, 0).returncode == 0  # IDOK
+        assert process.wait(timeout=30) == 0
+    finally:
+        if process.poll() is None:
+            os.killpg(process.pid, 9)
+            process.wait(timeout=10)
+    assert not (base / "settings.txt").exists() and not (base / "Scripts").exists()
+    if build.name == "linux":
+        assert "longer than 280 characters" in (tmp_path / "stdout.txt").read_text()

@@ -104,6 +104,37 @@ def test_a_slot_number_out_of_range_gives_no_slot(block):
     assert run_python("import corvane\ncorvane.log('x')\nprint(corvane.slot())", block).strip() == "None"
 
 
+def test_the_block_name_is_the_users_own_and_the_same_on_both_sides():
+    env = {k: v for k, v in os.environ.items() if k != "CORVANE_BLOCK_NAME"}
+    corvanes = subprocess.run([str(BLOCK_TOOL), "name"], env=env, capture_output=True, text=True, timeout=30,
+                              check=True).stdout.strip()
+    packages = subprocess.run([sys.executable, "-c", "import corvane; print(corvane.block_name())"],
+                              env=dict(env, PYTHONPATH=str(LIBS)), capture_output=True, text=True, timeout=60,
+                              check=True).stdout.strip()
+    assert corvanes == packages == f"VelmarMap-{os.getuid()}"
+    # A name given in the environment wins on both sides.
+    env["CORVANE_BLOCK_NAME"] = "Chosen"
+    assert subprocess.run([str(BLOCK_TOOL), "name"], env=env, capture_output=True, text=True, timeout=30,
+                          check=True).stdout.strip() == "Chosen"
+    assert run_python("import corvane; print(corvane.block_name())", "Chosen").strip() == "Chosen"
+
+
+@pytest.mark.parametrize("what", ["another size", "another user's"])
+def test_the_package_leaves_a_block_alone_that_is_not_corvanes_of_this_user(block, what):
+    path = Path("/dev/shm") / block
+    if what == "another size":
+        os.truncate(path, 4096 * 200)
+    else:
+        try:
+            os.chown(path, 65534, 65534)
+        except PermissionError:
+            pytest.skip("only root can give a file to another user")
+    before = path.read_bytes()
+    assert run_python("import corvane\ncorvane.log('x')\nprint(corvane.slot(), corvane.settings())",
+                      block).strip() == "None {}"
+    assert path.read_bytes() == before
+
+
 @pytest.fixture
 def listener(tmp_path):
     """evillaugh.py from a Scripts/libs of its own; yields (libs, lines read)."""
@@ -143,3 +174,70 @@ def test_the_listener_refuses_a_request_without_its_token(listener):
     out = run_python("import corvane\nprint(corvane.run('/tmp/fine.py'))", block, libs=libs)
     assert out.strip() == "True"
     assert child.stdout.readline() == "cv_sysexec /tmp/fine.py\n", "the refused request printed nothing"
+
+
+def listener_address(libs, block):
+    port, token = (libs / f".cv_listener_{block}").read_text().split()
+    return ("127.0.0.1", int(port)), token.encode()
+
+
+MALFORMED = [
+    ("a token that is not ASCII", lambda token: "tökén\t/tmp/evil.py\n".encode()),
+    ("a token that is not UTF-8", lambda token: b"\xff\xfe\t/tmp/evil.py\n"),
+    ("a path that is not UTF-8", lambda token: token + b"\t/tmp/\xff.py\n"),
+    ("no tab", lambda token: token + b"\n"),
+    ("an empty path", lambda token: token + b"\t\n"),
+    ("a CR in the path", lambda token: token + b"\t/tmp/a\r.py\n"),
+    ("a NUL in the path", lambda token: token + b"\t/tmp/a\0.py\n"),
+    ("no line end before the limit", lambda token: token + b"\t/" + b"a" * 9000),
+    ("no line end before the client stops sending", lambda token: token + b"\t/tmp/half"),
+    ("nothing at all", lambda token: b""),
+]
+
+
+def test_the_listener_answers_no_to_malformed_requests_and_serves_on(listener):
+    import socket
+    libs, block, child = listener
+    address, token = listener_address(libs, block)
+    for what, request in MALFORMED:
+        with socket.create_connection(address, timeout=10) as connection:
+            try:
+                connection.sendall(request(token))
+                connection.shutdown(socket.SHUT_WR)
+                reply = connection.recv(16)
+            except OSError:
+                reply = b""  # an over-long request may be answered and closed before it is sent whole
+            assert reply == b"no\n" or (what == "no line end before the limit" and reply == b""), what
+    out = run_python("import corvane\nprint(corvane.run('/tmp/fine.py'))", block, libs=libs)
+    assert out.strip() == "True", "the listener still serves"
+    assert child.stdout.readline() == "cv_sysexec /tmp/fine.py\n", "no malformed request printed anything"
+
+
+def test_a_client_that_trickles_does_not_hold_the_listener(listener):
+    import socket
+    import threading
+    libs, block, child = listener
+    address, token = listener_address(libs, block)
+    stop = threading.Event()
+
+    def trickle():
+        # One byte every half second, never a line end: each read comes in time.
+        with socket.create_connection(address) as connection:
+            while not stop.wait(0.5):
+                try:
+                    connection.sendall(b"x")
+                except OSError:
+                    return
+
+    dripper = threading.Thread(target=trickle)
+    dripper.start()
+    try:
+        time.sleep(0.5)  # the trickling client is served first
+        started = time.monotonic()
+        out = run_python("import corvane\nprint(corvane.run('/tmp/after.py'))", block, libs=libs)
+        assert out.strip() == "True"
+        assert time.monotonic() - started < 10, "served once the slow client's time ran out"
+        assert child.stdout.readline() == "cv_sysexec /tmp/after.py\n"
+    finally:
+        stop.set()
+        dripper.join(timeout=10)

@@ -3,6 +3,7 @@
 //   block_tool create NAME SLOT   make the block, publish settings, mark SLOT last started
 //   block_tool show NAME SLOT     print what the Logs command shows for SLOT
 //   block_tool remove NAME
+//   block_tool name               print the block name the program uses here
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -12,8 +13,12 @@
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
+    if (argc == 2 && strcmp(argv[1], "name") == 0) {
+        printf("%s\n", SharedBlockName());
+        return 0;
+    }
     if (argc < 3) {
-        fprintf(stderr, "usage: block_tool create|show|remove NAME [SLOT]\n");
+        fprintf(stderr, "usage: block_tool create|show|remove NAME [SLOT], or block_tool name\n");
         return 2;
     }
     const char* name = argv[2];

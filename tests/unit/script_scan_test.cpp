@@ -402,6 +402,94 @@ TEST_F(CatalogueTest, ScanTreeSkipsNamesThatMakeThePathTooLong) {
     EXPECT_EQ(Names(g_scanTable), (std::vector<std::string>{fits}));
 }
 
+// A folder below base whose path is exactly length characters long, made of
+// parts filled with fill.
+std::string MakeFolderOfLength(std::string path, size_t length, char fill) {
+    while (length - path.size() > 201) {
+        path += plat::kSep + std::string(100, fill);
+        plat::MakeFolder(path.c_str());
+    }
+    path += plat::kSep + std::string(length - path.size() - 1, fill);
+    plat::MakeFolder(path.c_str());
+    return path;
+}
+
+// A record's folder text is cut to 259 characters: a longer folder's records
+// would name another folder, and Delete, Run and the description editor would
+// act on another file. Every file here holds its own path.
+TEST_F(CatalogueTest, RecordsOfFoldersWhosePathIsTooLongAreLeftOutNotCut) {
+    std::string base = folder_.Root().substr(0, folder_.Root().size() - 1);
+    ASSERT_LT(base.size(), 200u);
+    std::string parent = MakeFolderOfLength(base, 259, 'p');
+    const struct {
+        const char* what;
+        std::string folder;
+        bool listed;
+    } cases[] = {
+        {"258 characters", MakeFolderOfLength(base, 258, 'a'), true},
+        {"259 characters", parent, true},
+        {"260 characters", MakeFolderOfLength(base, 260, 'b'), false},
+        {"a folder in one of 259 characters", parent + plat::kSep + "x", false},
+        {"a folder in one of 259 characters, deeper", parent + plat::kSep + "x" + plat::kSep + "y", false},
+    };
+    for (const auto& c : cases) {
+        plat::MakeFolder(c.folder.c_str());
+        std::string script = c.folder + plat::kSep + "s.py";
+        WriteBytes(script, script);
+        if (ReadBytes(script) != script) GTEST_SKIP() << "the host refuses so long a path";
+    }
+    for (const auto& c : cases) {
+        Enter(c.folder);
+        g_logLines.clear();
+        EXPECT_EQ(ListOpenFolder(false), c.listed ? 1 : 0) << c.what;
+        for (const ScriptRecord& record : g_viewTable)
+            EXPECT_EQ(std::string(record.dir) + plat::kSep + record.name, c.folder + plat::kSep + "s.py") << c.what;
+        if (!c.listed) EXPECT_TRUE(Logged("\r\nleft out: " + c.folder)) << c.what;
+    }
+
+    // The scan leaves them out as well, and says so for the folders it does not enter.
+    Enter(base);
+    g_logLines.clear();
+    ScanTree();
+    std::set<std::string> named;  // two records of one path: one of them names another folder's file
+    for (const ScriptRecord& record : g_scanTable) {
+        std::string path = std::string(record.dir) + plat::kSep + record.name;
+        EXPECT_EQ(ReadBytes(path), path);
+        EXPECT_TRUE(named.insert(path).second) << path;
+    }
+    EXPECT_TRUE(Logged("\r\nleft out: " + parent + plat::kSep + "x"));
+}
+
+#ifndef _WIN32
+// Links that lead back up make a loop; one to a folder elsewhere in the tree
+// would list its scripts twice. Each folder is scanned once, the rest of the
+// tree still is, and the log says what was left out.
+TEST_F(CatalogueTest, ScanTreeEntersEachFolderOnceWhateverLinksLeadThere) {
+    for (const char* name : {"top.py", "a/one.py", "b/two.py", "c/three.py"}) WriteTreeFile(folder_, name, "x = 1\n");
+    ASSERT_EQ(symlink("..", folder_.Path("a/up").c_str()), 0);
+    ASSERT_EQ(symlink("..", folder_.Path("a/again").c_str()), 0);
+    ASSERT_EQ(symlink("../b", folder_.Path("c/b-too").c_str()), 0);
+    ASSERT_EQ(symlink(".", folder_.Path("b/self").c_str()), 0);
+    Enter(folder_.Root());
+    std::string start = CurrentFolder();
+
+    EXPECT_EQ(ScanTree(), 4);
+    EXPECT_EQ(Names(g_scanTable), (std::vector<std::string>{"one.py", "three.py", "top.py", "two.py"}));
+    for (const char* link : {"a/up", "a/again", "b/self"}) {
+        std::string path = start + plat::kSep + link;
+        EXPECT_TRUE(Logged("\r\nleft out: " + path + " (a link")) << link;
+    }
+    // c/b-too and b are one folder: whichever came second is the one left out.
+    int twice = 0;
+    for (const std::string& line : g_logLines)
+        twice += line.find("left out: " + start + plat::kSep + "b (") != std::string::npos ||
+                 line.find("left out: " + start + plat::kSep + "c" + plat::kSep + "b-too (") != std::string::npos;
+    EXPECT_EQ(twice, 1);
+    EXPECT_TRUE(Logged("list files complete"));
+    EXPECT_EQ(CurrentFolder(), start);
+}
+#endif
+
 // --- the filter and the search ---------------------------------------------------------
 
 class FilterTest : public CatalogueTest {

@@ -138,6 +138,10 @@ std::string ValueOf(const char* which) {
 }
 
 TEST_F(SettingsFile, ReadsEachLineByTheRulesOfTheFormat) {
+    // A line past the limit is cut right after a CR; the rest reads as a line without a colon.
+    static const std::string cutValue(116, 'x'), cutAfterCr = "username:" + cutValue + "\rmore";
+    // The font field holds 99 characters: the value is cut right after a CR.
+    static const std::string fontValue(98, 'f'), fontCutAfterCr = "editor_font:" + fontValue + "\rtail";
     const LineCase cases[] = {
         {"the key text is ignored", 2, "whatever:F9", true, "restart", "F9/120"},
         {"only the first colon separates", 6, "pypath:D:\\Tools\\Py:3\\python.exe", true, "pypath",
@@ -147,6 +151,8 @@ TEST_F(SettingsFile, ReadsEachLineByTheRulesOfTheFormat) {
         {"a number reads as its leading digits", 12, "wincx:800px", true, "wincx", "800"},
         {"a number without digits reads as 0", 12, "wincx:wide", true, "wincx", "0"},
         {"Windows line ends read the same", 0, "username:crlf\r", true, "username", "crlf"},
+        {"a value never ends in CR", 0, cutAfterCr.c_str(), false, "username", cutValue.c_str()},
+        {"a value cut by its field never ends in CR", 19, fontCutAfterCr.c_str(), true, "font", fontValue.c_str()},
         {"a line without a colon ends the load", 12, "wincx 800", false, "username", "someone@example.org"},
         {"values after the bad line keep their defaults", 12, "wincx 800", false, "font", "Courier New"},
     };

@@ -6,7 +6,15 @@
 
 #include "base/settings.h"
 #include "exec/shared_block.h"
+#include "base/log.h"
 #include "platform/platform.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -47,6 +55,69 @@ TEST(SharedBlock, IsCreatedZeroedAndCarriesTheSettingsAtTheirOffsets) {
     EXPECT_EQ(restartCode, 116);
     plat::RemoveSharedMemory(name.c_str());
 }
+
+#ifndef _WIN32
+// What another account could have left under the name before the program starts.
+TEST(SharedBlock, IsTheUsersOwnAndRefusesABlockItDidNotMake) {
+    enum Owner { kMe, kOther };
+    const struct {
+        const char* what;
+        bool exists;
+        Owner owner;
+        off_t size;
+        mode_t mode;
+        bool used;
+        const char* logged;  // in the log line of a refusal
+    } cases[] = {
+        {"no block yet", false, kMe, 0, 0, true, nullptr},
+        {"this user's block", true, kMe, sizeof(SharedBlock), 0600, true, nullptr},
+        {"this user's block, left open to others", true, kMe, sizeof(SharedBlock), 0666, true, nullptr},
+        {"a block another instance has only just made", true, kMe, 0, 0600, true, nullptr},
+        {"a block of another size", true, kMe, 4096, 0600, false, "has 4096 bytes, not 422016"},
+        {"a block cut to nothing by another user", true, kOther, 0, 0666, false, "belongs to another user"},
+        {"another user's block of the right size", true, kOther, sizeof(SharedBlock), 0666, false,
+         "belongs to another user"},
+    };
+    std::vector<std::string> logged;
+    static std::vector<std::string>* sink;
+    sink = &logged;
+    SetLogSink([](const char* text) { sink->push_back(text); });
+    mode_t oldMask = umask(0);  // the block is private whatever the umask
+    for (const auto& c : cases) {
+        std::string name = UniqueBlockName(), path = "/dev/shm/" + name;
+        if (c.exists) {
+            int fd = shm_open(("/" + name).c_str(), O_CREAT | O_EXCL | O_RDWR, c.mode);
+            ASSERT_GE(fd, 0) << c.what;
+            ASSERT_EQ(ftruncate(fd, c.size), 0) << c.what;
+            if (c.owner == kOther && fchown(fd, 65534, 65534) != 0) {
+                close(fd);
+                plat::RemoveSharedMemory(name.c_str());
+                continue;  // only root can make a file another user's; the other cases still run
+            }
+            close(fd);
+        }
+        logged.clear();
+        SharedBlock* block = CreateSharedBlock(name.c_str());
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0) << c.what;
+        if (c.used) {
+            EXPECT_NE(block, nullptr) << c.what;
+            EXPECT_EQ(st.st_mode & 0777, 0600u) << c.what;
+            EXPECT_EQ(st.st_size, static_cast<off_t>(sizeof(SharedBlock))) << c.what;
+            EXPECT_TRUE(logged.empty()) << c.what;
+        } else {
+            EXPECT_EQ(block, nullptr) << c.what;
+            EXPECT_EQ(st.st_size, c.size) << c.what << ": a refused block is left as it was";
+            ASSERT_EQ(logged.size(), 1u) << c.what;
+            EXPECT_NE(logged[0].find(name), std::string::npos) << logged[0];
+            EXPECT_NE(logged[0].find(c.logged), std::string::npos) << logged[0];
+        }
+        plat::RemoveSharedMemory(name.c_str());
+    }
+    umask(oldMask);
+    SetLogSink(nullptr);
+}
+#endif
 
 struct CounterSpec {
     const char* name;

@@ -3,8 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "catalogue/shell_history.h"
+#include "platform/platform.h"
 #include "test_folder.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -46,6 +53,39 @@ TEST(ShellHistory, MissingFileIsCreatedEmpty) {
     ASSERT_NE(f, nullptr);
     fclose(f);
 }
+
+#ifndef _WIN32
+// What the user typed, and the settings with the login digest, are the user's
+// alone from the start: the history made at load, saved, and the settings file.
+TEST(ShellHistory, TheHistoryAndTheSettingsStartPrivate) {
+    mode_t oldMask = umask(022);
+    TestFolder folder;
+    std::string history = folder.Path("shellcommands.txt"), saved = folder.Path("saved.txt"),
+                settings = folder.Path("settings.txt");
+    ShellHistory loaded;
+    EXPECT_TRUE(LoadShellHistory(loaded, history.c_str()));
+    loaded.entries = {"export TOKEN=secret"};
+    EXPECT_TRUE(SaveShellHistory(loaded, saved.c_str()));
+    SettingsRecord record = {};
+    EXPECT_TRUE(WriteSettingsFile(settings.c_str(), record, SearchFlags()));
+    umask(oldMask);
+    for (const std::string& path : {history, saved, settings}) {
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0) << path;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << path;
+    }
+}
+
+// A link planted at the history's name is not followed when the empty file is made.
+TEST(ShellHistory, MakingTheFileDoesNotFollowALink) {
+    TestFolder folder;
+    std::string path = folder.Path("shellcommands.txt"), victim = folder.Path("victim");
+    ASSERT_EQ(symlink(victim.c_str(), path.c_str()), 0);
+    ShellHistory history;
+    EXPECT_TRUE(LoadShellHistory(history, path.c_str()));
+    EXPECT_FALSE(plat::CanReadFile(victim.c_str()));
+}
+#endif
 
 TEST(ShellHistory, UncreatableFileLeavesTheHistoryEmpty) {
     TestFolder folder;

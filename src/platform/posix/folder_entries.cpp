@@ -52,4 +52,11 @@ FILE* OpenTextForUpdate(const char* path) {
     return file;
 }
 
+bool IdentifyFolder(const char* path, FolderIdentity* identity) {
+    struct stat st;
+    if (stat(path, &st) != 0) return false;
+    *identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    return true;
+}
+
 }  // namespace plat

@@ -42,12 +42,22 @@ static bool WriteAll(HANDLE file, const char* data, size_t len) {
 }
 
 bool WriteFileReplacing(const char* path, const char* data, size_t len, bool text) {
-    char temp[MAX_PATH + 8];
-    if (snprintf(temp, sizeof temp, "%s.new", path) >= static_cast<int>(sizeof temp)) return false;
-    // A leftover of an earlier try, or a link planted under the new file's name,
-    // goes first; CREATE_NEW then refuses anything planted again in between.
-    DeleteFileA(temp);
-    OwnedHandle owned(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    // The new file gets a name nothing else has: CREATE_NEW refuses whatever
+    // stands at a name (a planted link included), and another name is tried.
+    const char* slash = strrchr(path, '\\');
+    const char* forward = strrchr(path, '/');
+    if (forward > slash) slash = forward;
+    int folderLength = slash ? static_cast<int>(slash - path + 1) : 0;
+    static LONG counter;
+    char temp[MAX_PATH + 32];
+    OwnedHandle owned;
+    for (int attempt = 0; attempt < 64 && !owned; attempt++) {
+        unsigned tag = GetTickCount() ^ (GetCurrentProcessId() << 16) ^ static_cast<unsigned>(InterlockedIncrement(&counter));
+        if (snprintf(temp, sizeof temp, "%.*s.cvsave-%08x", folderLength, path, tag) >= static_cast<int>(sizeof temp))
+            return false;
+        owned = OwnedHandle(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!owned && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    }
     if (!owned) return false;
     HANDLE file = owned.Get();
     bool ok = true;
@@ -69,6 +79,10 @@ bool WriteFileReplacing(const char* path, const char* data, size_t len, bool tex
     DeleteFileA(temp);
     SetLastError(saved);
     return false;
+}
+
+bool WritePrivateFileReplacing(const char* path, const char* data, size_t len, bool text) {
+    return WriteFileReplacing(path, data, len, text);
 }
 
 }  // namespace plat

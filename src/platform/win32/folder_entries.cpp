@@ -1,6 +1,7 @@
 // Win32 backend: folder enumeration with kind, size and time of every entry,
 // and the catalogue's "r+" opening rule.
 #include "platform/platform.h"
+#include "platform/win32/handle.h"
 
 #include <windows.h>
 #include <errno.h>
@@ -54,6 +55,17 @@ FILE* OpenTextForUpdate(const char* path) {
         return nullptr;
     }
     return fopen(path, "r+");
+}
+
+bool IdentifyFolder(const char* path, FolderIdentity* identity) {
+    // A folder opens only with backup semantics; links and junctions are followed.
+    OwnedHandle folder(CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!folder || !GetFileInformationByHandle(folder.Get(), &information)) return false;
+    *identity = {information.dwVolumeSerialNumber,
+                 (static_cast<uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+    return true;
 }
 
 }  // namespace plat

@@ -3,6 +3,7 @@
 #include "platform/win32/handle.h"
 
 #include <windows.h>
+#include <stdio.h>
 
 namespace plat {
 
@@ -27,6 +28,9 @@ SharedMemory CreateSharedMemory(const char* name, size_t size) {
     block.size = size;
     return block;
 }
+
+// Names without a "Global\\" prefix are the session's own.
+void PerUserObjectName(const char* base, char* out, size_t cap) { snprintf(out, cap, "%s", base); }
 
 // A named mapping goes with its last handle.
 void RemoveSharedMemory(const char*) {}
