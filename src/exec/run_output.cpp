@@ -8,6 +8,7 @@
 #include "base/app_state.h"
 #include "base/log.h"
 #include "base/perf_clock.h"
+#include "base/utf8_text.h"
 #include "exec/error_recognition.h"
 
 // How much a reader gathers before it shows a batch: a flood is shown at least
@@ -25,13 +26,35 @@ static void OfferKnownErrors(RunSlot& slot, const char* chunk, RunOutputSink& si
     if (PackageToOffer(chunk, slot.label, package, sizeof package)) sink.OfferPackage(slot.slotIndex, package);
 }
 
+// Reads the next output into slot.output, NUL-terminated. A character that the
+// read split waits in join for the bytes that finish it, so the pane never
+// shows half of one; what still waits when the output ends is given as it is.
+// 0 when the output ended.
+static size_t ReadWholeCharacters(RunSlot& slot, plat::PipeHandle output, SplitCharacterJoin& join) {
+    for (;;) {
+        size_t held = join.Restore(slot.output);
+        size_t n = plat::ReadPipe(output, slot.output + held, kReadChunkBytes);
+        if (n == 0) {
+            join = SplitCharacterJoin();
+            if (held == 0) return 0;
+            n = held;
+        } else {
+            n = join.Hold(slot.output, held + n);
+            if (n == 0) continue;  // only part of a character so far
+        }
+        slot.output[n] = 0;
+        return n;
+    }
+}
+
 void ReadRunOutput(RunSlot& slot, plat::PipeHandle output, uint32_t processId, RunOutputSink& sink) {
     LogMessage("\r\n%d:%s started\r\n", slot.slotIndex, slot.commandLine);
     const int id = slot.slotIndex;
+    SplitCharacterJoin join;
     bool ended = false;
     while (g_running && !ended) {
         if (slot.running != 1) break;  // stopped, or its tab was closed
-        size_t n = plat::ReadPipe(output, slot.output, kReadChunkBytes);
+        size_t n = ReadWholeCharacters(slot, output, join);
         if (n == 0) {
             ended = true;
             break;
@@ -41,13 +64,12 @@ void ReadRunOutput(RunSlot& slot, plat::PipeHandle output, uint32_t processId, R
         PaneBatch batch(sink.PaneLength(id));
         double batchStart = PerfMilliseconds();
         while (true) {
-            slot.output[n] = 0;
             OfferKnownErrors(slot, slot.output, sink);
             batch.Add(slot.output, n);
             if (batch.BytesAdded() >= kBatchBudgetBytes || PerfMilliseconds() - batchStart > kBatchBudgetMs ||
                 !plat::WaitForPipeData(output, kBatchWaitMs))
                 break;
-            n = plat::ReadPipe(output, slot.output, kReadChunkBytes);
+            n = ReadWholeCharacters(slot, output, join);
             if (n == 0) {
                 ended = true;
                 break;
