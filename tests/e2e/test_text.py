@@ -105,7 +105,11 @@ def test_output_typed_input_and_the_log_show_as_written(build, base, start_corva
     corvane = start_corvane(base)
     tab = run_listed(corvane, "café.py")
     assert SHOWN in wait_wide(corvane, tab, IDC_OUTPUT, "¿nombre? ")
-    type_wide_line(corvane, tab, IDC_OUTPUT, "ñandú")
+    # Typing starts after the output, though its characters take more bytes than
+    # one: Backspace rubs out what was typed, and only that is sent.
+    click_into(corvane, tab, IDC_OUTPUT)
+    wide(corvane, "type", tab, IDC_OUTPUT, "ñandúx")
+    subprocess.run(["xdotool", "key", "BackSpace", "Return"], check=True)
     assert "got ñandú 5" in wait_wide(corvane, tab, IDC_OUTPUT, "got ")
     # The log names the script and the line as the user wrote them: 7 bytes in UTF-8 and its line end.
     log = wide_text(corvane, TAB_SYSTEM, IDC_LOG_PANE)
