@@ -41,7 +41,10 @@ static void RestartCurrentScript(bool withDebugger) {
     snprintf(folder, sizeof folder, "%.*s", static_cast<int>(FileNameOf(tab.scriptPath) - tab.scriptPath),
              tab.scriptPath);
     if (folder[0]) plat::SetCurrentFolder(folder);
-    ToggleRun(tab.slotId, withDebugger);
+    if (tab.slotId < 0)
+        RetryTabRun(g_tabs.current, withDebugger);  // opened while every slot was taken
+    else
+        ToggleRun(tab.slotId, withDebugger);
 }
 
 static void ClearCurrentPane() {

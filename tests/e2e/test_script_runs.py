@@ -10,7 +10,7 @@ from pathlib import Path
 import pytest
 
 from conftest import OUT, descendants
-from test_run_road import type_line
+from test_run_road import click_into, type_line
 from resource_ids import (IDC_ALL, IDC_ARGS, IDC_CHOICE_LIST, IDC_CHOOSE_PYTHON, IDC_DEBUG, IDC_LOG_PANE,
     IDC_OUTPUT, IDC_REFRESH, IDC_RESTART, IDC_SCRIPT_LIST, IDC_TABSTRIP, IDM_RUN_SCRIPT, IDNO, IDOK, MESSAGE_TEXT,
     TAB_FIRST_SCRIPT, TAB_SCRIPTS, TAB_SETTINGS, TAB_SYSTEM)
@@ -167,17 +167,54 @@ def test_twenty_runs_at_most_and_closing_a_tab_ends_its_child(corvane):
     assert "All 20 run slots are in use" in corvane.text(TAB_FIRST_SCRIPT + 20, IDC_OUTPUT)
     assert len(python_children(corvane)) == 20
 
-    # Close one run's tab with its "x", on a tab the strip shows (it scrolls with so many).
+    close_a_shown_run_tab(corvane, TAB_FIRST_SCRIPT + 20)
+    assert len(python_children(corvane)) == 19
+
+    # The tab that found no slot takes the freed one on Restart and runs its script.
+    waiting = TAB_FIRST_SCRIPT + 19
+    corvane.ui("select-tab", waiting)
+    corvane.ui("click", waiting, IDC_RESTART)
+    wait_pane(corvane, waiting, "run 20")
+    assert "All 20 run slots" not in corvane.text(waiting, IDC_OUTPUT)
+    corvane.ui("wait", 10000, "text", waiting, IDC_RESTART, "equals", "F5 Stop")
+    assert len(python_children(corvane)) == 20
+
+    # With every slot taken again a new tab waits; Enter in its Args box runs it,
+    # with the Args text, once a slot is free.
+    write(corvane.base, "late.py", "import sys\nprint('late', sys.argv[1:], flush=True)\n")
+    tab = run_script(corvane, "late.py")
+    assert "All 20 run slots are in use" in corvane.text(tab, IDC_OUTPUT)
+    corvane.ui("set-text", tab, IDC_ARGS, "x y")
+    press_enter_in(corvane, tab, IDC_ARGS)
+    time.sleep(1)
+    assert "late" not in corvane.text(tab, IDC_OUTPUT), "no slot is free yet"
+    close_a_shown_run_tab(corvane, tab)
+    tab -= 1  # the tabs after the closed one moved down
+    corvane.ui("select-tab", tab)
+    press_enter_in(corvane, tab, IDC_ARGS)
+    wait_pane(corvane, tab, "late ['x', 'y']")
+
+
+def close_a_shown_run_tab(corvane, last):
+    """Closes the first run tab the strip shows (it scrolls with so many) with its "x"."""
+    corvane.ui("select-tab", TAB_SCRIPTS)  # the strip at its start, where the buttons were placed
     strip_left, _, strip_right, _ = map(int, corvane.ui("screen-rect", "main", IDC_TABSTRIP).split())
     tabs = [line.split("\t") for line in corvane.ui("tabs").splitlines()[TAB_FIRST_SCRIPT:]]
-    shown = [t for t in tabs if int(t[2]) >= strip_left and int(t[4]) <= strip_right - 40]
+    shown = [t for t in tabs if int(t[2]) >= strip_left and int(t[4]) <= strip_right - 40
+             and int(t[4]) - int(t[2]) > 20]
+    assert shown, tabs
     right, top = int(shown[0][4]), int(shown[0][3])
+    children = len(python_children(corvane))
     subprocess.run(["xdotool", "mousemove", str(right - 8), str(top + 9), "click", "1"], check=True)
-    corvane.ui("wait", 10000, "no-page", TAB_FIRST_SCRIPT + 20)  # the tabs after it moved down by one
+    corvane.ui("wait", 10000, "no-page", last)  # the tabs after it moved down by one
     deadline = time.time() + 10
-    while len(python_children(corvane)) != 19 and time.time() < deadline:
+    while len(python_children(corvane)) != children - 1 and time.time() < deadline:
         time.sleep(0.1)
-    assert len(python_children(corvane)) == 19
+
+
+def press_enter_in(corvane, tab, control):
+    click_into(corvane, tab, control)
+    subprocess.run(["xdotool", "key", "Return"], check=True)
 
 
 def python_children(corvane):
