@@ -11,7 +11,7 @@ import pytest
 
 from conftest import OUT, descendants
 from test_run_road import click_into, type_line
-from resource_ids import (IDC_ALL, IDC_ARGS, IDC_CHOICE_LIST, IDC_CHOOSE_PYTHON, IDC_DEBUG, IDC_LOG_PANE,
+from resource_ids import (IDC_ALL, IDC_ARGS, IDC_STATUS_MIDDLE, IDC_CHOICE_LIST, IDC_CHOOSE_PYTHON, IDC_DEBUG, IDC_LOG_PANE,
     IDC_OUTPUT, IDC_REFRESH, IDC_RESTART, IDC_SCRIPT_LIST, IDC_TABSTRIP, IDM_RUN_SCRIPT, IDNO, IDOK, MESSAGE_TEXT,
     TAB_FIRST_SCRIPT, TAB_SCRIPTS, TAB_SETTINGS, TAB_SYSTEM)
 
@@ -276,6 +276,32 @@ def other_pythons():
         if v and v != own and tuple(map(int, v.split("."))) >= (3, 8):
             found.setdefault(v, str(exe))
     return [found[v] for v in sorted(found, key=lambda v: tuple(map(int, v.split("."))), reverse=True)]
+
+
+def test_the_status_line_names_the_interpreter_chosen(corvane):
+    others = other_pythons()
+    if not others:
+        pytest.skip("this machine has no Python of another version")
+    version = subprocess.run([others[0], "-c", "import sys; print('%d.%d' % sys.version_info[:2])"],
+                             capture_output=True, text=True, check=True).stdout.strip()
+    before = corvane.text("main", IDC_STATUS_MIDDLE)
+    assert before.startswith("Python=") and f"Python={version} " not in before
+    (corvane.base / "settings" / "pythoninstalls.txt").write_text(f"{Path(others[0]).parent}\n")
+    corvane.ui("select-tab", TAB_SETTINGS)
+    corvane.ui("click", TAB_SETTINGS, IDC_CHOOSE_PYTHON, 0)
+    corvane.ui("wait", 10000, "page", "dialog:Python Version")
+    rows = corvane.ui("rows", "dialog:Python Version", IDC_CHOICE_LIST).splitlines()[1:]
+    chosen = [i for i, row in enumerate(rows) if others[0] in row]
+    assert chosen, rows
+    corvane.ui("select-row", "dialog:Python Version", IDC_CHOICE_LIST, chosen[0])
+    corvane.ui("click", "dialog:Python Version", IDOK, 0)
+    corvane.ui("wait", 30000, "text", TAB_SYSTEM, IDC_LOG_PANE, "contains", f"py loc {others[0]}")
+    for title in ("Pip", "Install Torch?"):  # what this interpreter may lack is offered; not here
+        if corvane.ui("wait", 3000, "page", f"dialog:{title}", check=False):
+            corvane.ui("click", f"dialog:{title}", IDNO, 0)
+    corvane.ui("wait", 10000, "no-page", "dialog:Python Version")
+    # Without a resize of the window.
+    corvane.ui("wait", 10000, "text", "main", IDC_STATUS_MIDDLE, "contains", f"Python={version} ")
 
 
 def test_a_script_starts_other_pythons_and_each_finds_its_own_library(corvane):
