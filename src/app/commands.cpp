@@ -71,13 +71,13 @@ static void OpenFolderOf(const char* path) {
     if (!end) return;
     char folder[kFolderCapacity * 2];
     snprintf(folder, sizeof folder, "%.*s", static_cast<int>(end - path + 1), path);
-    plat::OpenInShell(folder);
+    OpenOnDesktop(folder);
 }
 
 static void OpenSitePackages() {
     plat::InterpreterLayout layout;
     plat::DescribeInterpreter(g_settings.pypath, &layout);
-    plat::OpenInShell(layout.sitePackages);
+    OpenOnDesktop(layout.sitePackages);
 }
 
 // The Main page's search box filters the website's script list.
@@ -182,7 +182,7 @@ INT_PTR HandlePageCommand(HWND page, int id, int code, HWND) {
         case IDC_DELETE_SCRIPT:  // the Delete key, posted to the Scripts page by the timer
             return HandleScriptCommand(id);
         case IDC_EDIT:
-            if (CurrentIsScriptTab()) plat::OpenWithTextHandler(g_tabs[g_tabs.current].scriptPath);
+            if (CurrentIsScriptTab()) OpenAsText(g_tabs[g_tabs.current].scriptPath);
             return TRUE;
         case IDC_LOGON:
             ShowLoginDialog(g_tabs[kTabScripts].page);
