@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "platform/platform.h"
+
 // How many bytes a sequence that begins with this byte has; 0 for a byte that
 // continues one or can never begin one.
 static size_t SequenceLength(unsigned char lead) {
@@ -32,4 +34,41 @@ size_t SplitCharacterJoin::Hold(const char* buffer, size_t length) {
     heldLength_ = length - whole;
     memcpy(held_, buffer + whole, heldLength_);
     return whole;
+}
+
+bool IsUtf8(const char* text, size_t length) {
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    for (size_t i = 0; i < length;) {
+        unsigned char lead = bytes[i];
+        size_t need = lead < 0x80 ? 1 : SequenceLength(lead);
+        if (need == 0 || i + need > length) return false;
+        // The second byte's range rules out overlong forms, surrogates and codes past U+10FFFF.
+        unsigned char low = 0x80, high = 0xBF;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+        for (size_t k = 1; k < need; k++) {
+            unsigned char byte = bytes[i + k];
+            if (byte < (k == 1 ? low : 0x80) || byte > (k == 1 ? high : 0xBF)) return false;
+        }
+        i += need;
+    }
+    return true;
+}
+
+std::string TextAsUtf8(const char* text, size_t length) {
+    return IsUtf8(text, length) ? std::string(text, length) : plat::LegacyTextToUtf8(text, length);
+}
+
+std::string LinesAsUtf8(const std::string& bytes) {
+    if (IsUtf8(bytes.data(), bytes.size())) return bytes;
+    std::string out;
+    for (size_t start = 0; start < bytes.size();) {
+        size_t end = bytes.find('\n', start);
+        end = end == std::string::npos ? bytes.size() : end + 1;
+        out += TextAsUtf8(bytes.data() + start, end - start);
+        start = end;
+    }
+    return out;
 }

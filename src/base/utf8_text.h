@@ -4,6 +4,8 @@
 
 #include <stddef.h>
 
+#include <string>
+
 // The length of text's first `length` bytes without a UTF-8 sequence that
 // begins at their end but is not finished there. Bytes that can never start a
 // sequence count as whole, so text that is not UTF-8 is never held back.
@@ -23,3 +25,13 @@ private:
     char held_[3] = {};
     size_t heldLength_ = 0;
 };
+
+// Whether the bytes are well-formed UTF-8.
+bool IsUtf8(const char* text, size_t length);
+
+// Text read from a file that an older version of the program may have written
+// in the system's ANSI code page: as it is when it is UTF-8, converted
+// otherwise, so that no byte is lost. LinesAsUtf8 decides line by line, so a
+// file with lines of both kinds reads right.
+std::string TextAsUtf8(const char* text, size_t length);
+std::string LinesAsUtf8(const std::string& bytes);

@@ -52,4 +52,28 @@ TEST(SplitCharacterJoin, GivesTheTextBackWholeWhereverTheReadsEnd) {
     }
 }
 
+TEST(IsUtf8, TakesWellFormedTextOnly) {
+    const struct {
+        const char* text;
+        bool utf8;
+    } cases[] = {
+        {"", true},
+        {"plain", true},
+        {"caf\xC3\xA9 \xE2\x9C\x93 \xF0\x9F\x98\x80", true},
+        {"caf\xE9", false},            // Windows-1252
+        {"\xC3", false},               // cut short
+        {"\xC0\xAF", false},          // overlong
+        {"\xE0\x80\xAF", false},     // overlong
+        {"\xED\xA0\x80", false},     // a surrogate
+        {"\xF4\x90\x80\x80", false}, // past U+10FFFF
+        {"\x80", false},               // a continuation alone
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsUtf8(c.text, strlen(c.text)), c.utf8) << c.text;
+}
+
+TEST(LinesAsUtf8, ConvertsOnlyTheLinesThatAreNotUtf8) {
+    EXPECT_EQ(LinesAsUtf8("caf\xE9\n\x80 5\r\nna\xC3\xAFve"), "caf\xC3\xA9\n\xE2\x82\xAC 5\r\nna\xC3\xAFve");
+    EXPECT_EQ(LinesAsUtf8("na\xC3\xAFve\n"), "na\xC3\xAFve\n");
+}
+
 }  // namespace
