@@ -16,6 +16,9 @@ static Fn ProcAddress(HMODULE module, const char* name) {
 }
 
 std::string LegacyTextToUtf8(const char* text, size_t length) {
+    // Windows before 1903 ignores the manifest's UTF-8 code page: the program
+    // then runs in the ANSI code page itself, and the text is already right.
+    if (GetACP() != CP_UTF8) return std::string(text, length);
     // The locale's ANSI code page: GetACP gives UTF-8 to a program whose manifest asks for it.
     DWORD codePage = 0;
     if (!GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
