@@ -22,8 +22,10 @@ build_fuzz() {
     local dir="$out/build/fuzz" flags=(-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc -I.
                                        -DCORVANE_POSIX_BACKEND=1)
     mkdir -p "$dir"
-    clang++ "${flags[@]}" tests/fuzz/run_history_fuzz.cpp src/exec/run_history.cpp -o "$dir/run_history_fuzz"
-    clang++ "${flags[@]}" tests/fuzz/shell_history_fuzz.cpp src/catalogue/shell_history.cpp \
+    clang++ "${flags[@]}" tests/fuzz/run_history_fuzz.cpp src/exec/run_history.cpp src/base/utf8_text.cpp \
+        src/platform/posix/*.cpp src/platform/compose_path.cpp src/platform/list_folder.cpp src/platform/command_line.cpp -lpthread -lrt \
+        -lcurl -lcrypto -o "$dir/run_history_fuzz"
+    clang++ "${flags[@]}" tests/fuzz/shell_history_fuzz.cpp src/catalogue/shell_history.cpp src/base/utf8_text.cpp \
         src/platform/posix/*.cpp src/platform/compose_path.cpp src/platform/list_folder.cpp src/platform/command_line.cpp -lpthread -lrt \
         -lcurl -lcrypto -o "$dir/shell_history_fuzz"
     clang++ "${flags[@]}" tests/fuzz/unzip_fuzz.cpp src/catalogue/unzip.cpp \

@@ -41,7 +41,10 @@ static void RestartCurrentScript(bool withDebugger) {
     snprintf(folder, sizeof folder, "%.*s", static_cast<int>(FileNameOf(tab.scriptPath) - tab.scriptPath),
              tab.scriptPath);
     if (folder[0]) plat::SetCurrentFolder(folder);
-    ToggleRun(tab.slotId, withDebugger);
+    if (tab.slotId < 0)
+        RetryTabRun(g_tabs.current, withDebugger);  // opened while every slot was taken
+    else
+        ToggleRun(tab.slotId, withDebugger);
 }
 
 static void ClearCurrentPane() {
@@ -68,13 +71,13 @@ static void OpenFolderOf(const char* path) {
     if (!end) return;
     char folder[kFolderCapacity * 2];
     snprintf(folder, sizeof folder, "%.*s", static_cast<int>(end - path + 1), path);
-    plat::OpenInShell(folder);
+    OpenOnDesktop(folder);
 }
 
 static void OpenSitePackages() {
     plat::InterpreterLayout layout;
     plat::DescribeInterpreter(g_settings.pypath, &layout);
-    plat::OpenInShell(layout.sitePackages);
+    OpenOnDesktop(layout.sitePackages);
 }
 
 // The Main page's search box filters the website's script list.
@@ -179,7 +182,7 @@ INT_PTR HandlePageCommand(HWND page, int id, int code, HWND) {
         case IDC_DELETE_SCRIPT:  // the Delete key, posted to the Scripts page by the timer
             return HandleScriptCommand(id);
         case IDC_EDIT:
-            if (CurrentIsScriptTab()) plat::OpenWithTextHandler(g_tabs[g_tabs.current].scriptPath);
+            if (CurrentIsScriptTab()) OpenAsText(g_tabs[g_tabs.current].scriptPath);
             return TRUE;
         case IDC_LOGON:
             ShowLoginDialog(g_tabs[kTabScripts].page);

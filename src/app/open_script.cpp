@@ -68,16 +68,30 @@ static void ShowScriptTab(int index) {
 }
 
 // Starts the run before the tab is drawn, so the interpreter's start overlaps
-// the window work; the page exists already, so no output is lost.
+// the window work; the page exists already, so no output is lost. A tab that
+// gets no slot is set up all the same, so that Restart, its hotkey and Enter
+// in Args can try again.
 static int StartTabRun(int index, const std::vector<std::string>& words, const char* workFolder, bool defer) {
     int slot = AllocateRunSlot(words, workFolder, defer, index);
     ShowScriptTab(index);
-    if (slot == -1) {
-        ShowNoFreeSlot(index);
-        return -1;
-    }
+    if (slot == -1) ShowNoFreeSlot(index);
     PostMessageA(g_tabs[index].page, CVM_SCRIPT_PAGE_SETUP, 0, 0);
     return slot;
+}
+
+// The folder of a script path, with its separator.
+static void ScriptFolder(const char* path, char* out, size_t cap) {
+    snprintf(out, cap, "%.*s", static_cast<int>(FileNameOf(path) - path), path);
+}
+
+// Whether a tab's path is one of the shells that shell tabs run.
+static bool IsShellPath(const char* path) {
+    char shell[sizeof g_shellProgram];
+    for (bool powershell : {false, true}) {
+        plat::ShellProgram(powershell, shell, sizeof shell);
+        if (!strcmp(path, shell)) return true;
+    }
+    return false;
 }
 
 int OpenScript(const char* path, bool forEditing) {
@@ -94,19 +108,48 @@ int OpenScript(const char* path, bool forEditing) {
     words.insert(words.begin(), g_settings.pypath);
     if (int open = g_tabs.FindByPath(path); open >= 0) {
         SelectTab(open);
+        if (g_tabs[open].slotId < 0 && !forEditing) return RetryTabRun(open, false);
         return g_tabs[open].slotId;
     }
     int index = g_tabs.FirstFree();
     if (index < 0 || !CreateScriptPage(index, path, FileNameOf(path))) return 0;
     if (g_settings.editorMode && g_tabs[index].editorHeight == 0) OpenTabEditor(index);
     char workFolder[kFolderCapacity * 2];
-    snprintf(workFolder, sizeof workFolder, "%.*s", static_cast<int>(FileNameOf(path) - path), path);
+    ScriptFolder(path, workFolder, sizeof workFolder);
     int slot = StartTabRun(index, words, workFolder, forEditing);
     if (slot >= 0) RecordTabRun(index, slot);
     return slot;
 }
 
 char g_shellProgram[300];
+
+int RetryTabRun(int index, bool withDebugger) {
+    TabRecord& tab = g_tabs[index];
+    if (!TabTable::IsScriptIndex(index) || !tab.page) return -1;
+    if (tab.slotId >= 0) return tab.slotId;
+    bool shell = IsShellPath(tab.scriptPath);
+    std::vector<std::string> words;
+    char workFolder[kFolderCapacity * 2] = "";
+    if (shell) {
+        words.push_back(tab.scriptPath);
+        if (!plat::GetCurrentFolder(workFolder, sizeof workFolder)) workFolder[0] = 0;
+    } else {
+        words = RunOptionWords(tab.scriptPath, g_libsFolder);
+        words.insert(words.begin(), g_settings.pypath);
+        ScriptFolder(tab.scriptPath, workFolder, sizeof workFolder);
+    }
+    // Prepared only, then started as a restart is: with the Args box's text.
+    int slot = AllocateRunSlot(words, workFolder, true, index);
+    if (slot < 0) {
+        ShowNoFreeSlot(index);
+        LogMessage("no free run slot for %s", tab.label);
+        return -1;
+    }
+    if (!shell) RecordTabRun(index, slot);
+    ReadRunArgs(index);
+    ToggleRun(slot, withDebugger);
+    return slot;
+}
 
 void OpenShellTab() {
     const char* program = g_shellProgram;
@@ -123,7 +166,10 @@ void ServeSysexecRequests() {
         int found = g_tabs.FindByPath(path.c_str());
         if (found >= 0) {
             LogMessage("found %d", found);
-            ToggleRun(g_tabs[found].slotId, false);
+            if (g_tabs[found].slotId < 0)
+                RetryTabRun(found, false);
+            else
+                ToggleRun(g_tabs[found].slotId, false);
             SelectTab(found);
         } else {
             LogMessage("new");

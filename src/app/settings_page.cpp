@@ -77,14 +77,14 @@ void OfferNotepadPlusPlus(HWND page) {
             "Do you want to Install Notepad++?  If you want corvane to open python files in Notepad++ you must "
             "also set the File Associations .txt and .py in Notepad++",
             "Install Notepad++?"))
-        plat::OpenInShell(kNotepadPlusPlusPage);
+        OpenOnDesktop(kNotepadPlusPlusPage);
 }
 
 void OfferCygwin(HWND page) {
     if (Ask(page,
             "Do you want to Install Cygwin?  This lets you run cpp files as if they were python scripts in corvane",
             "Install Cygwin?"))
-        plat::OpenInShell(kCygwinPage);
+        OpenOnDesktop(kCygwinPage);
 }
 
 void OfferLoadTimes(HWND page) {
@@ -126,7 +126,7 @@ bool HandleSettingsPageCommand(HWND page, int id, int code) {
         case IDC_SETTINGS_FILE: {
             char path[kPathCapacity];
             snprintf(path, sizeof path, "%ssettings.txt", g_baseFolder);
-            plat::OpenWithTextHandler(path);
+            OpenAsText(path);
             return true;
         }
         case IDC_CMD: OpenShell(false); return true;

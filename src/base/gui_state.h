@@ -37,3 +37,9 @@ inline int RequestOpenScript(const char* path, bool forEditing) {
     return static_cast<int>(
         SendMessageA(g_mainWindow, CVM_OPEN_SCRIPT, forEditing ? 1 : 0, reinterpret_cast<LPARAM>(path)));
 }
+
+// Open a file as plain text (plat::OpenWithTextHandler), or a document, folder
+// or address with what the desktop associates with it (plat::OpenInShell).
+// When nothing could open it, the log says so and the user is told.
+bool OpenAsText(const char* path);
+bool OpenOnDesktop(const char* target);

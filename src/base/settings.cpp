@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "base/utf8_text.h"
 #include "platform/platform.h"
 
 namespace {
@@ -71,9 +72,10 @@ char* FieldAddress(const Line& line, SettingsRecord& s, SearchFlags& flags) {
     return (line.inFlags ? reinterpret_cast<char*>(&flags) : reinterpret_cast<char*>(&s)) + line.offset;
 }
 
+// A text longer than the field is cut between characters.
 void CopyCut(char* dst, size_t width, const char* src) {
     size_t n = strlen(src);
-    if (n >= width) n = width - 1;
+    if (n >= width) n = WholeUtf8Length(src, width - 1);
     memcpy(dst, src, n);
     dst[n] = 0;
 }
@@ -119,7 +121,8 @@ int ReadSettingsFile(const char* path, SettingsRecord& s, SearchFlags& flags, Ke
         if (char* lf = strchr(value, '\n')) *lf = 0;
         char* field = FieldAddress(line, s, flags);
         if (line.kind == Kind::Text) {
-            CopyCut(field, line.width, value);
+            // A value an older version wrote in the ANSI code page reads as UTF-8.
+            CopyCut(field, line.width, TextAsUtf8(value, strlen(value)).c_str());
             // A value never ends in CR (where a line or the field cut it, say):
             // the next save would write it as part of the line end.
             for (size_t n = strlen(field); n > 0 && field[n - 1] == '\r'; n--) field[n - 1] = 0;

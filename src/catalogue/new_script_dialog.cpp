@@ -56,7 +56,7 @@ bool MakeNewScript(HWND dialog) {
             return true;
         case NewScriptResult::kCreated:
             RefreshScriptLists();
-            plat::OpenWithTextHandler(path);
+            OpenAsText(path);
             return true;
     }
     return true;

@@ -205,23 +205,23 @@ bool HandleScriptCommand(int id) {
                 if (g_settings.editorMode)
                     RequestOpenScript(path, true);
                 else
-                    plat::OpenWithTextHandler(path);
+                    OpenAsText(path);
             }
             return true;
         case IDM_EDITOR_OLD:  // Editor(Old)
             if (chosen) {
                 RecordPath(*chosen, path, sizeof path);
-                plat::OpenWithTextHandler(path);
+                OpenAsText(path);
             }
             return true;
         case IDM_OPEN_FOLDER: {  // Open Folder: the open folder
             char folder[kFolderCapacity] = "";
             plat::GetCurrentFolder(folder, sizeof folder);
-            plat::OpenInShell(folder);
+            OpenOnDesktop(folder);
             return true;
         }
         case IDM_OPEN_SCRIPT_FOLDER:  // Open Folder: the chosen script's folder
-            if (chosen) plat::OpenInShell(chosen->dir);
+            if (chosen) OpenOnDesktop(chosen->dir);
             return true;
         case IDM_GOTO_FOLDER:  // Goto Folder
             if (chosen && plat::SetCurrentFolder(chosen->dir)) RefreshScriptLists();

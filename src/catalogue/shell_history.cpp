@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "base/utf8_text.h"
 #include "platform/platform.h"
 
 ShellHistory& TheShellHistory() {
@@ -44,6 +45,7 @@ bool LoadShellHistory(ShellHistory& history, const char* path) {
     size_t n;
     while ((n = fread(block, 1, sizeof block, f)) > 0) bytes.append(block, n);
     fclose(f);
+    bytes = LinesAsUtf8(bytes);  // lines an older version wrote in the ANSI code page read as UTF-8
     ParseShellHistory(bytes.data(), bytes.size(), history);
     return true;
 }

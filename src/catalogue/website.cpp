@@ -221,7 +221,7 @@ void GotoWebsiteScriptFolder() {
     SendMessageA(g_mainWindow, CVM_SELECT_TAB, TAB_SCRIPTS, 0);
 }
 
-void OpenWebsiteForum() { plat::OpenInShell(g_web.selectedForum[0] ? g_web.selectedForum : kForumAddress); }
+void OpenWebsiteForum() { OpenOnDesktop(g_web.selectedForum[0] ? g_web.selectedForum : kForumAddress); }
 
 bool HandleWebsiteListNotify(const NMHDR* header) {
     if (header->idFrom != IDC_WEB_LIST) return false;

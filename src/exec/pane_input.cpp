@@ -100,7 +100,11 @@ static LRESULT CALLBACK ArgsBoxProc(HWND box, UINT message, WPARAM wParam, LPARA
     if (message == WM_CHAR && wParam == '\r') return 0;  // no beep from a single-line edit
     if (message == WM_KEYUP && wParam == VK_RETURN) {
         int tab = g_tabs.FindByPage(GetParent(box));
-        if (tab >= 0) {
+        if (tab >= 0 && g_tabs[tab].slotId < 0) {
+            // Opened while every slot was taken: the page's restart command, as
+            // its hotkey sends it, tries again.
+            SendMessageA(GetParent(box), WM_COMMAND, IDM_RESTART, 0);
+        } else if (tab >= 0) {
             ReadRunArgs(tab);
             ToggleRun(g_tabs[tab].slotId, false);
         }

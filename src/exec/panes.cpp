@@ -4,12 +4,14 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 
 #include "base/app_state.h"
 #include "base/gui_state.h"
 #include "base/log.h"
 #include "base/tab_table.h"
+#include "base/utf8_text.h"
 #include "resources/resource.h"
 
 constexpr size_t kPieceBytes = 67898;
@@ -97,8 +99,11 @@ public:
         // stays responsive during a flood.
         const std::string& text = batch.Text();
         if (text.empty() && batch.EmptiesPane()) Send({RunOutputRequest::kAppend, slot, "", true});
-        for (size_t at = 0; at < text.size(); at += kPieceBytes) {
-            std::string piece = text.substr(at, kPieceBytes);
+        for (size_t at = 0, length; at < text.size(); at += length) {
+            // A piece ends between characters, as the reads do.
+            length = std::min(kPieceBytes, text.size() - at);
+            if (size_t whole = WholeUtf8Length(text.data() + at, length)) length = whole;
+            std::string piece = text.substr(at, length);
             Send({RunOutputRequest::kAppend, slot, piece.c_str(), batch.EmptiesPane() && at == 0});
             Sleep(1);
         }

@@ -7,6 +7,8 @@
 #include <random>
 #include <string>
 
+#include "base/utf8_text.h"
+
 static RunHistoryEntry g_history[kRunHistoryCapacity + 1];  // the last entry stays empty: the end mark
 
 RunHistoryEntry* TheRunHistory() { return g_history; }
@@ -79,6 +81,7 @@ int LoadRunHistory(const char* path) {
         while ((n = fread(block, 1, sizeof block, f)) > 0) bytes.append(block, n);
         fclose(f);
     }
+    bytes = LinesAsUtf8(bytes);  // names an older version wrote in the ANSI code page read as UTF-8
     return ParseRunHistory(bytes.data(), bytes.size(), g_history, kRunHistoryCapacity);
 }
 

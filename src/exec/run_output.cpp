@@ -8,6 +8,7 @@
 #include "base/app_state.h"
 #include "base/log.h"
 #include "base/perf_clock.h"
+#include "base/utf8_text.h"
 #include "exec/error_recognition.h"
 
 // How much a reader gathers before it shows a batch: a flood is shown at least
@@ -48,9 +49,28 @@ static void OfferKnownErrors(RunSlot& slot, const char* chunk, RunOutputSink& si
     if (PackageToOffer(chunk, slot.label, package, sizeof package)) sink.OfferPackage(slot.slotIndex, package);
 }
 
+// Reads once into slot.output, NUL-terminated, and gives how many bytes are
+// ready to show: a character that the read split waits in join for the bytes
+// that finish it, so the pane never shows half of one. *ended is set when the
+// output ended; what still waited then is given as it is.
+static size_t ReadWholeCharacters(RunSlot& slot, plat::PipeHandle output, SplitCharacterJoin& join, bool* ended) {
+    size_t held = join.Restore(slot.output);
+    size_t n = plat::ReadPipe(output, slot.output + held, kReadChunkBytes);
+    if (n == 0) {
+        *ended = true;
+        join = SplitCharacterJoin();
+        n = held;
+    } else {
+        n = join.Hold(slot.output, held + n);
+    }
+    slot.output[n] = 0;
+    return n;
+}
+
 void ReadRunOutput(RunSlot& slot, plat::PipeHandle output, RunOutputSink& sink) {
     LogMessage("\r\n%d:%s started\r\n", slot.slotIndex, slot.commandLine);
     const int id = slot.slotIndex;
+    SplitCharacterJoin join;
     bool ended = false;
     double childEndedMs = -1;
     while (g_running && !ended) {
@@ -63,29 +83,23 @@ void ReadRunOutput(RunSlot& slot, plat::PipeHandle output, RunOutputSink& sink) 
             }
             break;
         }
-        size_t n = plat::ReadPipe(output, slot.output, kReadChunkBytes);
-        if (n == 0) {
-            ended = true;
-            break;
-        }
+        size_t n = ReadWholeCharacters(slot, output, join, &ended);
         // While more output is waiting, gather it: a flood then costs one pane
-        // update per batch, not one per read.
+        // update per batch, not one per read. A read may give nothing to show
+        // yet (only the start of a character).
         PaneBatch batch(sink.PaneLength(id));
         double batchStart = PerfMilliseconds();
         while (true) {
-            slot.output[n] = 0;
-            OfferKnownErrors(slot, slot.output, sink);
-            batch.Add(slot.output, n);
-            if (batch.BytesAdded() >= kBatchBudgetBytes || PerfMilliseconds() - batchStart > kBatchBudgetMs ||
+            if (n > 0) {
+                OfferKnownErrors(slot, slot.output, sink);
+                batch.Add(slot.output, n);
+            }
+            if (ended || batch.BytesAdded() >= kBatchBudgetBytes || PerfMilliseconds() - batchStart > kBatchBudgetMs ||
                 !plat::WaitForPipeData(output, kBatchWaitMs))
                 break;
-            n = plat::ReadPipe(output, slot.output, kReadChunkBytes);
-            if (n == 0) {
-                ended = true;
-                break;
-            }
+            n = ReadWholeCharacters(slot, output, join, &ended);
         }
-        sink.Show(id, batch);
+        if (batch.BytesAdded() > 0) sink.Show(id, batch);
         if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(kPauseAfterBatchMs));
     }
     if (ended) LogMessage("\r\n%d:%s ended", id, slot.commandLine);

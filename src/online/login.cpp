@@ -78,7 +78,7 @@ static INT_PTR CALLBACK LoginDialogProc(HWND dialog, UINT message, WPARAM wParam
         case IDC_REGISTER: {
             char address[500];
             snprintf(address, sizeof address, "%sregister.php", ServiceRoot());
-            plat::OpenInShell(address);
+            OpenOnDesktop(address);
             return TRUE;
         }
         case IDC_LOGIN_BUTTON:

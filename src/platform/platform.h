@@ -39,6 +39,12 @@ uint32_t LastError();
 // The system's message text for an error code; false when there is none.
 bool ErrorText(uint32_t code, char* out, size_t cap);
 
+// --- text ------------------------------------------------------------------
+// Text that an older version of the program wrote in the system's ANSI code
+// page (Windows-1252 where the host has none), in UTF-8; unchanged where the
+// program itself runs in the ANSI code page (Windows before 1903).
+std::string LegacyTextToUtf8(const char* text, size_t length);
+
 // --- environment -------------------------------------------------------------
 // Copies the variable's value into out; false when it is not set.
 bool GetEnv(const char* name, char* out, size_t cap);

@@ -177,18 +177,18 @@ void OpenFolderOfEntry(const char* name) {
     if (index >= 0 && g_inventory[index].path[0]) {
         std::string path = g_inventory[index].path;
         if (!plat::IsFolder(path.c_str())) path.resize(path.find_last_of("/\\") + 1);
-        plat::OpenInShell(path.c_str());
+        OpenOnDesktop(path.c_str());
         return;
     }
     InventoryPlaces places = CurrentInventoryPlaces();
     std::string folder = places.sitePackages + plat::kSepStr + ImportName(name);
-    plat::OpenInShell(plat::IsFolder(folder.c_str()) ? folder.c_str() : places.sitePackages.c_str());
+    OpenOnDesktop(plat::IsFolder(folder.c_str()) ? folder.c_str() : places.sitePackages.c_str());
 }
 
 void OpenPackageSource(const char* name) {
     std::string local = LocalModule(name);
     if (!local.empty()) {
-        plat::OpenWithTextHandler(local.c_str());
+        OpenAsText(local.c_str());
         return;
     }
     InventoryPlaces places = CurrentInventoryPlaces();
@@ -196,10 +196,10 @@ void OpenPackageSource(const char* name) {
     std::string folder = places.sitePackages + plat::kSepStr + import;
     std::string module = folder + plat::kSepStr + import + ".py";
     int index = g_inventory.Find(name);
-    if (plat::IsFolder(folder.c_str()) && plat::CanReadFile(module.c_str())) plat::OpenWithTextHandler(module.c_str());
+    if (plat::IsFolder(folder.c_str()) && plat::CanReadFile(module.c_str())) OpenAsText(module.c_str());
     else if (index >= 0 && !g_inventory[index].isFolder && g_inventory[index].path[0])
-        plat::OpenWithTextHandler(g_inventory[index].path);
-    else plat::OpenInShell(plat::IsFolder(folder.c_str()) ? folder.c_str() : places.sitePackages.c_str());
+        OpenAsText(g_inventory[index].path);
+    else OpenOnDesktop(plat::IsFolder(folder.c_str()) ? folder.c_str() : places.sitePackages.c_str());
 }
 
 // --- the "Python Package" dialog ---------------------------------------------------------------
@@ -477,7 +477,7 @@ void OpenPackage(const char* name) {
     }
     std::string local = LocalModule(name);
     if (!local.empty()) {
-        plat::OpenWithTextHandler(local.c_str());
+        OpenAsText(local.c_str());
         return;
     }
     int index = g_inventory.Find(name);
@@ -496,13 +496,13 @@ void OpenPackageHelp(int command, const char* name) {
         case IDM_PACKAGE_INFO: StartLibraryHelp(name); break;
         case IDM_PACKAGE_GOOGLE: {
             std::string address = std::string(kSearchPage) + ImportName(name) + "+python+documentation";
-            plat::OpenInShell(address.c_str());
+            OpenOnDesktop(address.c_str());
             break;
         }
         case IDM_PACKAGE_EDIT: OpenPackageSource(name); break;
         case IDM_PACKAGE_PYPI: {
             std::string address = std::string(kPackageIndexSite) + "pypi/" + name;
-            plat::OpenInShell(address.c_str());
+            OpenOnDesktop(address.c_str());
             break;
         }
     }

@@ -10,8 +10,8 @@ from pathlib import Path
 import pytest
 
 from conftest import OUT, descendants
-from test_run_road import type_line
-from resource_ids import (IDC_ALL, IDC_ARGS, IDC_CHOICE_LIST, IDC_CHOOSE_PYTHON, IDC_DEBUG, IDC_LOG_PANE,
+from test_run_road import click_into, type_line
+from resource_ids import (IDC_ALL, IDC_ARGS, IDC_STATUS_MIDDLE, IDC_CHOICE_LIST, IDC_CHOOSE_PYTHON, IDC_DEBUG, IDC_LOG_PANE,
     IDC_OUTPUT, IDC_REFRESH, IDC_RESTART, IDC_SCRIPT_LIST, IDC_TABSTRIP, IDM_RUN_SCRIPT, IDNO, IDOK, MESSAGE_TEXT,
     TAB_FIRST_SCRIPT, TAB_SCRIPTS, TAB_SETTINGS, TAB_SYSTEM)
 
@@ -200,17 +200,54 @@ def test_twenty_runs_at_most_and_closing_a_tab_ends_its_child(corvane):
     assert "All 20 run slots are in use" in corvane.text(TAB_FIRST_SCRIPT + 20, IDC_OUTPUT)
     assert len(python_children(corvane)) == 20
 
-    # Close one run's tab with its "x", on a tab the strip shows (it scrolls with so many).
+    close_a_shown_run_tab(corvane, TAB_FIRST_SCRIPT + 20)
+    assert len(python_children(corvane)) == 19
+
+    # The tab that found no slot takes the freed one on Restart and runs its script.
+    waiting = TAB_FIRST_SCRIPT + 19
+    corvane.ui("select-tab", waiting)
+    corvane.ui("click", waiting, IDC_RESTART)
+    wait_pane(corvane, waiting, "run 20")
+    assert "All 20 run slots" not in corvane.text(waiting, IDC_OUTPUT)
+    corvane.ui("wait", 10000, "text", waiting, IDC_RESTART, "equals", "F5 Stop")
+    assert len(python_children(corvane)) == 20
+
+    # With every slot taken again a new tab waits; Enter in its Args box runs it,
+    # with the Args text, once a slot is free.
+    write(corvane.base, "late.py", "import sys\nprint('late', sys.argv[1:], flush=True)\n")
+    tab = run_script(corvane, "late.py")
+    assert "All 20 run slots are in use" in corvane.text(tab, IDC_OUTPUT)
+    corvane.ui("set-text", tab, IDC_ARGS, "x y")
+    press_enter_in(corvane, tab, IDC_ARGS)
+    time.sleep(1)
+    assert "late" not in corvane.text(tab, IDC_OUTPUT), "no slot is free yet"
+    close_a_shown_run_tab(corvane, tab)
+    tab -= 1  # the tabs after the closed one moved down
+    corvane.ui("select-tab", tab)
+    press_enter_in(corvane, tab, IDC_ARGS)
+    wait_pane(corvane, tab, "late ['x', 'y']")
+
+
+def close_a_shown_run_tab(corvane, last):
+    """Closes the first run tab the strip shows (it scrolls with so many) with its "x"."""
+    corvane.ui("select-tab", TAB_SCRIPTS)  # the strip at its start, where the buttons were placed
     strip_left, _, strip_right, _ = map(int, corvane.ui("screen-rect", "main", IDC_TABSTRIP).split())
     tabs = [line.split("\t") for line in corvane.ui("tabs").splitlines()[TAB_FIRST_SCRIPT:]]
-    shown = [t for t in tabs if int(t[2]) >= strip_left and int(t[4]) <= strip_right - 40]
+    shown = [t for t in tabs if int(t[2]) >= strip_left and int(t[4]) <= strip_right - 40
+             and int(t[4]) - int(t[2]) > 20]
+    assert shown, tabs
     right, top = int(shown[0][4]), int(shown[0][3])
+    children = len(python_children(corvane))
     subprocess.run(["xdotool", "mousemove", str(right - 8), str(top + 9), "click", "1"], check=True)
-    corvane.ui("wait", 10000, "no-page", TAB_FIRST_SCRIPT + 20)  # the tabs after it moved down by one
+    corvane.ui("wait", 10000, "no-page", last)  # the tabs after it moved down by one
     deadline = time.time() + 10
-    while len(python_children(corvane)) != 19 and time.time() < deadline:
+    while len(python_children(corvane)) != children - 1 and time.time() < deadline:
         time.sleep(0.1)
-    assert len(python_children(corvane)) == 19
+
+
+def press_enter_in(corvane, tab, control):
+    click_into(corvane, tab, control)
+    subprocess.run(["xdotool", "key", "Return"], check=True)
 
 
 def python_children(corvane):
@@ -272,6 +309,32 @@ def other_pythons():
         if v and v != own and tuple(map(int, v.split("."))) >= (3, 8):
             found.setdefault(v, str(exe))
     return [found[v] for v in sorted(found, key=lambda v: tuple(map(int, v.split("."))), reverse=True)]
+
+
+def test_the_status_line_names_the_interpreter_chosen(corvane):
+    others = other_pythons()
+    if not others:
+        pytest.skip("this machine has no Python of another version")
+    version = subprocess.run([others[0], "-c", "import sys; print('%d.%d' % sys.version_info[:2])"],
+                             capture_output=True, text=True, check=True).stdout.strip()
+    before = corvane.text("main", IDC_STATUS_MIDDLE)
+    assert before.startswith("Python=") and f"Python={version} " not in before
+    (corvane.base / "settings" / "pythoninstalls.txt").write_text(f"{Path(others[0]).parent}\n")
+    corvane.ui("select-tab", TAB_SETTINGS)
+    corvane.ui("click", TAB_SETTINGS, IDC_CHOOSE_PYTHON, 0)
+    corvane.ui("wait", 10000, "page", "dialog:Python Version")
+    rows = corvane.ui("rows", "dialog:Python Version", IDC_CHOICE_LIST).splitlines()[1:]
+    chosen = [i for i, row in enumerate(rows) if others[0] in row]
+    assert chosen, rows
+    corvane.ui("select-row", "dialog:Python Version", IDC_CHOICE_LIST, chosen[0])
+    corvane.ui("click", "dialog:Python Version", IDOK, 0)
+    corvane.ui("wait", 30000, "text", TAB_SYSTEM, IDC_LOG_PANE, "contains", f"py loc {others[0]}")
+    for title in ("Pip", "Install Torch?"):  # what this interpreter may lack is offered; not here
+        if corvane.ui("wait", 3000, "page", f"dialog:{title}", check=False):
+            corvane.ui("click", f"dialog:{title}", IDNO, 0)
+    corvane.ui("wait", 10000, "no-page", "dialog:Python Version")
+    # Without a resize of the window.
+    corvane.ui("wait", 10000, "text", "main", IDC_STATUS_MIDDLE, "contains", f"Python={version} ")
 
 
 def test_a_script_starts_other_pythons_and_each_finds_its_own_library(corvane):

@@ -16,6 +16,8 @@
 #include <unistd.h>
 #endif
 
+const char kBytewiseText[] = "na\xC3\xAFve caf\xC3\xA9 \xE2\x9C\x93 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80!";
+
 static std::string g_programPath;
 
 void SetTestProgramPath(const char* path) {
@@ -146,6 +148,15 @@ int RunChildBehaviour(int argc, char** argv) {
                 fflush(stdout);
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
+        }
+        return 0;
+    }
+    if (!strcmp(behaviour, "bytewise")) {  // bytewise PAUSE_MS: kBytewiseText one byte a write
+        int pauseMs = atoi(argv[3]);
+        for (const char* at = kBytewiseText; *at; at++) {
+            fwrite(at, 1, 1, stdout);
+            fflush(stdout);
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
         }
         return 0;
     }

@@ -12,6 +12,10 @@ std::string ChildCommandLine(const std::string& behaviourAndArgs);
 // -1 when it is not.
 int RunChildBehaviour(int argc, char** argv);
 
+// What the "bytewise" child writes, one byte at a time: UTF-8 text with
+// characters of two, three and four bytes.
+extern const char kBytewiseText[];
+
 void SetTestProgramPath(const char* path);
 
 // Paths a user's scripts may have: blanks, quotes, backslashes before a quote

@@ -3,6 +3,7 @@
 // other slots start, end and are released.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <atomic>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "base/app_state.h"
+#include "base/utf8_text.h"
 #include "child_behaviours.h"
 #include "exec/run_output.h"
 #include "platform/command_line.h"
@@ -33,6 +35,7 @@ public:
         std::lock_guard<std::mutex> hold(mutex_);
         if (batch.EmptiesPane()) panes_[slot].clear();
         panes_[slot] += batch.Text();
+        batches_[slot].push_back(batch.Text());
     }
     void OfferPackage(int slot, const char* package) override {
         std::lock_guard<std::mutex> hold(mutex_);
@@ -51,6 +54,10 @@ public:
         std::lock_guard<std::mutex> hold(mutex_);
         return ended_[slot];
     }
+    std::vector<std::string> Batches(int slot) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return batches_[slot];
+    }
     std::vector<std::string> Offers(int slot) {
         std::lock_guard<std::mutex> hold(mutex_);
         return offers_[slot];
@@ -60,6 +67,7 @@ private:
     std::mutex mutex_;
     std::map<int, std::string> panes_;
     std::map<int, int> ended_;
+    std::map<int, std::vector<std::string>> batches_;
     std::map<int, std::vector<std::string>> offers_;
 };
 
@@ -219,6 +227,23 @@ TEST(RunOutput, TheScriptPathAndArgumentsReachTheChildAsTheyAre) {
         EXPECT_EQ(sink.Pane(slot).substr(0, expected.size()), expected) << path;
         EXPECT_TRUE(ReleaseRunSlot(slot));
     }
+}
+
+TEST(RunOutput, ACharacterSplitAcrossReadsIsShownWhole) {
+    g_running = 1;
+    RecordingSink sink;
+    std::vector<std::thread> readers;
+    // Each byte in a write of its own, far enough apart to come in a read of its own.
+    int slot = StartSlot("bytewise 40", "split.py", sink, &readers);
+    ASSERT_GE(slot, 0);
+    for (std::thread& reader : readers) reader.join();
+    std::string pane = sink.Pane(slot);
+    EXPECT_EQ(pane.compare(0, strlen(kBytewiseText), kBytewiseText), 0) << pane;
+    std::vector<std::string> batches = sink.Batches(slot);
+    EXPECT_GT(batches.size(), 5u) << "the bytes came together, so nothing was split";
+    for (const std::string& batch : batches)
+        EXPECT_EQ(WholeUtf8Length(batch.data(), batch.size()), batch.size()) << "a batch ends inside a character: " << batch;
+    EXPECT_TRUE(ReleaseRunSlot(slot));
 }
 
 }  // namespace

@@ -444,7 +444,9 @@ TEST_F(CatalogueTest, RecordsOfFoldersWhosePathIsTooLongAreLeftOutNotCut) {
         EXPECT_EQ(ListOpenFolder(false), c.listed ? 1 : 0) << c.what;
         for (const ScriptRecord& record : g_viewTable)
             EXPECT_EQ(std::string(record.dir) + plat::kSep + record.name, c.folder + plat::kSep + "s.py") << c.what;
-        if (!c.listed) EXPECT_TRUE(Logged("\r\nleft out: " + c.folder)) << c.what;
+        if (!c.listed) {
+            EXPECT_TRUE(Logged("\r\nleft out: " + c.folder)) << c.what;
+        }
     }
 
     // The scan leaves them out as well, and says so for the folders it does not enter.

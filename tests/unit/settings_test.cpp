@@ -116,6 +116,23 @@ TEST_F(SettingsFile, RoundTripsValuesUpToTheLineLimit) {
     EXPECT_EQ(g_settings.winCy, before.winCy);
 }
 
+TEST_F(SettingsFile, AFileOfAnOlderAnsiVersionReadsAsUtf8AndIsLeftAsItWas) {
+    std::string file = kFullFile;
+    auto replace = [&file](const char* from, const std::string& to) { file.replace(file.find(from), strlen(from), to); };
+    replace("someone@example.org", "Jos\xE9 M\xFCller");                   // Windows-1252 bytes
+    replace("C:\\Python311\\python.exe", std::string(119, '\x80'));      // as long as a line may be
+    replace("Consolas", "Gr\xC3\xBC\xC3\x9F" "e");                         // UTF-8 already
+    WriteBytes(SettingsPath(), file);
+    ASSERT_TRUE(LoadSettings());
+    EXPECT_STREQ(g_settings.userName, "Jos\xC3\xA9 M\xC3\xBCller");
+    EXPECT_STREQ(g_settings.editorFont, "Gr\xC3\xBC\xC3\x9F" "e");
+    // 119 euro signs take 357 bytes in UTF-8: the field keeps as many whole ones as fit.
+    std::string euros;
+    for (int i = 0; i < 85; i++) euros += "\xE2\x82\xAC";
+    EXPECT_EQ(std::string(g_settings.pypath), euros);
+    EXPECT_EQ(ReadBytes(SettingsPath()), file) << "loading changed the file";
+}
+
 struct LineCase {
     const char* name;
     int line;              // 0-based line of kFullFile to replace

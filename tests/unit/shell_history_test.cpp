@@ -29,6 +29,8 @@ TEST(ShellHistory, ReadsEveryLineEndingTheSame) {
         {"empty lines are empty entries", "dir\n\r\r\ncls\n", {"dir", "", "cls"}},
         {"empty file", "", {}},
         {"a long line is read in pieces", std::string(4000, 'a') + "\n", {std::string(3999, 'a'), "a"}},
+        {"a line an older version wrote in the ANSI code page reads as UTF-8",
+         "caf\xE9" "\r\n" "na\xC3\xAFve\r\n", {"caf\xC3\xA9", "na\xC3\xAFve"}},
     };
     for (const HistoryCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,9 +5,12 @@
 // wait failed, 2 the command line was wrong. "uidrive help" lists the commands.
 //
 // Built with mingw-w64 (x86 and x64) and with Winelib, so it sticks to the "A"
-// APIs and prints through the C library rather than the console API.
+// APIs and prints through the C library rather than the console API. With
+// --wide it reads and writes texts as wide characters, as the user sees them,
+// and takes and prints them as UTF-8.
 #include <windows.h>
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <errno.h>
 #include <stdarg.h>
@@ -137,6 +140,29 @@ int ParseIndex(const char* text, const char* what) {
     return static_cast<int>(value);
 }
 
+// --- wide text ------------------------------------------------------------------
+
+// --wide: texts go to and come from the windows as wide characters.
+bool g_wide = false;
+
+using WideText = std::basic_string<WCHAR>;
+
+std::string Utf8(const WCHAR* text, size_t length) {
+    if (!length) return std::string();
+    int size = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+    std::string out(size > 0 ? size : 0, '\0');
+    if (size > 0) WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), &out[0], size, nullptr, nullptr);
+    return out;
+}
+
+WideText Wide(const char* text) {
+    int size = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    WideText out(size > 0 ? size : 1, 0);
+    if (size > 0) MultiByteToWideChar(CP_UTF8, 0, text, -1, &out[0], size);
+    out.resize(out.size() - 1);
+    return out;
+}
+
 // --- messages -------------------------------------------------------------------
 
 DWORD g_answerMs = kAnswerMs;
@@ -144,7 +170,9 @@ DWORD g_answerMs = kAnswerMs;
 // SendMessage with a deadline, so a hung application fails the command instead of hanging it.
 bool TrySend(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     DWORD_PTR answer = 0;
-    if (!SendMessageTimeoutA(hwnd, message, wParam, lParam, SMTO_ABORTIFHUNG, g_answerMs, &answer)) return false;
+    BOOL sent = g_wide ? SendMessageTimeoutW(hwnd, message, wParam, lParam, SMTO_ABORTIFHUNG, g_answerMs, &answer)
+                       : SendMessageTimeoutA(hwnd, message, wParam, lParam, SMTO_ABORTIFHUNG, g_answerMs, &answer);
+    if (!sent) return false;
     *result = static_cast<LRESULT>(answer);
     return true;
 }
@@ -163,6 +191,11 @@ LRESULT Send(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
 // WM_GETTEXT is marshalled between processes; GetWindowText would not ask the control.
 std::string WindowText(HWND hwnd) {
     size_t length = static_cast<size_t>(Send(hwnd, WM_GETTEXTLENGTH));
+    if (g_wide) {
+        WideText text(length + 1, 0);
+        size_t copied = static_cast<size_t>(Send(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0])));
+        return Utf8(text.data(), std::min(copied, length));
+    }
     std::string text(length + 1, '\0');
     size_t copied = static_cast<size_t>(Send(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0])));
     text.resize(std::min(copied, length));
@@ -246,6 +279,25 @@ public:
         return text;
     }
 
+    // The same for a string of wide characters, given as UTF-8.
+    std::string WideString(const char* where, size_t limit) const {
+        WideText text;
+        WCHAR chunk[2048];
+        while (text.size() < limit) {
+            uintptr_t address = reinterpret_cast<uintptr_t>(where) + text.size() * sizeof(WCHAR);
+            size_t size = std::min<size_t>(sizeof chunk - address % sizeof chunk, (limit - text.size()) * sizeof(WCHAR));
+            SIZE_T got = 0;
+            if (!ReadProcessMemory(process_, reinterpret_cast<const void*>(address), chunk, size, &got) ||
+                got < sizeof(WCHAR))
+                break;
+            size_t count = got / sizeof(WCHAR);
+            const WCHAR* end = std::find(chunk, chunk + count, WCHAR(0));
+            text.append(chunk, static_cast<size_t>(end - chunk));
+            if (end != chunk + count) break;
+        }
+        return Utf8(text.data(), text.size());
+    }
+
 private:
     HANDLE process_ = nullptr;
     char* base_ = nullptr;
@@ -256,19 +308,29 @@ private:
 class RemoteText {
 public:
     // Fills in and sends the structure at offset 0, pointing it at `buffer`
-    // with room for `capacity` chars; returns where the control left the text.
+    // with room for `capacity` characters (wide ones with --wide); returns
+    // where the control left the text.
     using Ask = std::function<const char*(RemoteMemory& memory, char* buffer, int capacity)>;
 
     RemoteText(HWND control, size_t structSize) : control_(control), head_(structSize) {}
 
     std::string Read(const Ask& ask) {
+        const size_t unit = g_wide ? sizeof(WCHAR) : 1;
         for (;;) {
-            if (!memory_) memory_.reset(new RemoteMemory(control_, head_ + capacity_));
+            if (!memory_) memory_.reset(new RemoteMemory(control_, head_ + capacity_ * unit));
             char* buffer = memory_->At(head_);
-            memory_->Put(head_, '\0');
+            memory_->Put(head_, WCHAR(0));
             const char* where = ask(*memory_, buffer, static_cast<int>(capacity_));
             // Some controls point the structure at their own copy instead of filling the buffer.
-            if (where && where != buffer) return memory_->String(where, kMaxText);
+            if (where && where != buffer)
+                return g_wide ? memory_->WideString(where, kMaxText) : memory_->String(where, kMaxText);
+            if (g_wide) {
+                std::string text = memory_->WideString(buffer, capacity_);
+                if (Wide(text.c_str()).size() + 1 < capacity_ || capacity_ >= kMaxText) return text;
+                capacity_ *= 8;
+                memory_.reset();
+                continue;
+            }
             std::string text = memory_->String(buffer, capacity_);
             if (text.size() + 1 < capacity_ || capacity_ >= kMaxText) return text;
             capacity_ *= 8;
@@ -448,6 +510,15 @@ void NeedRow(HWND list, int row) {
 
 std::string ListCell(RemoteText& remote, HWND list, int row, int column) {
     return remote.Read([&](RemoteMemory& memory, char* buffer, int capacity) -> const char* {
+        if (g_wide) {
+            LVITEMW item = {};
+            item.iSubItem = column;
+            item.pszText = reinterpret_cast<WCHAR*>(buffer);
+            item.cchTextMax = capacity;
+            memory.Put(0, item);
+            Send(list, LVM_GETITEMTEXTW, row, memory.Param());
+            return reinterpret_cast<const char*>(memory.Get<LVITEMW>(0).pszText);
+        }
         LVITEMA item = {};
         item.iSubItem = column;
         item.pszText = buffer;
@@ -460,6 +531,15 @@ std::string ListCell(RemoteText& remote, HWND list, int row, int column) {
 
 std::string TabText(RemoteText& remote, HWND tabs, int index) {
     return remote.Read([&](RemoteMemory& memory, char* buffer, int capacity) -> const char* {
+        if (g_wide) {
+            TCITEMW item = {};
+            item.mask = TCIF_TEXT;
+            item.pszText = reinterpret_cast<WCHAR*>(buffer);
+            item.cchTextMax = capacity;
+            memory.Put(0, item);
+            if (!Send(tabs, TCM_GETITEMW, index, memory.Param())) Fail("cannot read tab %d", index);
+            return reinterpret_cast<const char*>(memory.Get<TCITEMW>(0).pszText);
+        }
         TCITEMA item = {};
         item.mask = TCIF_TEXT;
         item.pszText = buffer;
@@ -599,7 +679,9 @@ int CmdLatency(const Args& args) {
 
 int CmdSetText(const Args& args) {
     HWND control = NeedControl(args);
-    if (Send(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(args[2])) <= 0)
+    WideText wide = Wide(args[2]);
+    LPARAM text = g_wide ? reinterpret_cast<LPARAM>(wide.c_str()) : reinterpret_cast<LPARAM>(args[2]);
+    if (Send(control, WM_SETTEXT, 0, text) <= 0)
         Fail("control %s refused the text", args[1]);
     return kExitOk;
 }
@@ -649,7 +731,7 @@ int CmdSelectTab(const Args& args) {
 int CmdTabs(const Args&) {
     HWND tabs = NeedTabStrip();
     int count = static_cast<int>(Send(tabs, TCM_GETITEMCOUNT));
-    RemoteText remote(tabs, sizeof(TCITEMA));
+    RemoteText remote(tabs, std::max(sizeof(TCITEMA), sizeof(TCITEMW)));
     for (int i = 0; i < count; ++i) {
         RECT rect = {};
         ItemRect(tabs, TCM_GETITEMRECT, i, 0, &rect);
@@ -663,7 +745,7 @@ int CmdRows(const Args& args) {
     int rows = RowCount(list);
     int columns = ColumnCount(list);
     PrintLine({"count", Number(rows)});
-    RemoteText remote(list, sizeof(LVITEMA));
+    RemoteText remote(list, std::max(sizeof(LVITEMA), sizeof(LVITEMW)));
     for (int row = 0; row < rows; ++row) {
         std::vector<std::string> cells;
         for (int column = 0; column < columns; ++column) cells.push_back(Escape(ListCell(remote, list, row, column)));
@@ -771,6 +853,10 @@ int CmdSend(const Args& args) {
 // them have been handled, in order, when the command ends.
 int CmdType(const Args& args) {
     HWND control = NeedControl(args);
+    if (g_wide) {
+        for (WCHAR c : Wide(args[2])) Send(control, WM_CHAR, c, 1);
+        return kExitOk;
+    }
     for (const char* c = args[2]; *c; c++) Send(control, WM_CHAR, static_cast<unsigned char>(*c), 1);
     return kExitOk;
 }
@@ -1017,7 +1103,10 @@ const Command kCommands[] = {
 };
 
 const char kUsageHead[] =
-    "usage: uidrive COMMAND [ARGS...]\n"
+    "usage: uidrive [--wide] COMMAND [ARGS...]\n"
+    "\n"
+    "--wide reads and sets texts as wide characters (what the user sees), taking\n"
+    "and printing them as UTF-8.\n"
     "\n"
     "Drives the running Corvane from outside, for tests. One command per run;\n"
     "results go to stdout as tab-separated lines, errors to stderr.\n"
@@ -1080,7 +1169,28 @@ int CmdHelp(const Args&) {
     return kExitOk;
 }
 
+// With --wide the arguments are taken from the wide command line as UTF-8,
+// whatever code page the driver itself has.
+std::vector<std::string> g_wideArgs;
+
+void TakeWideArguments(int* argc, char*** argv) {
+    static std::vector<char*> pointers;
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!wide || count != *argc) UsageError("cannot read the command line as wide characters");
+    for (int i = 0; i < count; ++i) g_wideArgs.push_back(Utf8(wide[i], lstrlenW(wide[i])));
+    LocalFree(wide);
+    for (std::string& arg : g_wideArgs) pointers.push_back(&arg[0]);
+    *argv = pointers.data();
+}
+
 int Run(int argc, char** argv) {
+    if (argc >= 2 && !strcmp(argv[1], "--wide")) {
+        g_wide = true;
+        TakeWideArguments(&argc, &argv);
+        argv++;
+        argc--;
+    }
     if (argc < 2) return CmdHelp({});
     const char* name = argv[1];
     if (!strcmp(name, "--help") || !strcmp(name, "-h")) return CmdHelp({});

@@ -16,6 +16,26 @@ static Fn ProcAddress(HMODULE module, const char* name) {
     return module ? reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name))) : nullptr;
 }
 
+std::string LegacyTextToUtf8(const char* text, size_t length) {
+    // Windows before 1903 ignores the manifest's UTF-8 code page: the program
+    // then runs in the ANSI code page itself, and the text is already right.
+    if (GetACP() != CP_UTF8) return std::string(text, length);
+    // The locale's ANSI code page: GetACP gives UTF-8 to a program whose manifest asks for it.
+    DWORD codePage = 0;
+    if (!GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+                        reinterpret_cast<LPWSTR>(&codePage), sizeof codePage / sizeof(WCHAR)) ||
+        codePage == 0 || codePage == CP_UTF8)
+        codePage = 1252;
+    int count = length ? MultiByteToWideChar(codePage, 0, text, static_cast<int>(length), nullptr, 0) : 0;
+    if (count <= 0) return std::string();
+    std::wstring wide(static_cast<size_t>(count), L'\0');
+    MultiByteToWideChar(codePage, 0, text, static_cast<int>(length), &wide[0], count);
+    int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), count, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0) WideCharToMultiByte(CP_UTF8, 0, wide.data(), count, &out[0], size, nullptr, nullptr);
+    return out;
+}
+
 double OsMajorVersion() {
     struct OsVersionInfoEx {  // RTL_OSVERSIONINFOEXW
         ULONG size, major, minor, build, platform;
