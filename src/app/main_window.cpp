@@ -195,12 +195,14 @@ void SaveWindowPlacement() {
 }
 
 static void DrawTab(const DRAWITEMSTRUCT* item) {
-    char text[257] = "";
-    TCITEMA tab = {};
+    // Drawn as wide text: DrawTextA converts by the font's character set, not
+    // the program's UTF-8 code page, and would show a script's name garbled.
+    WCHAR text[257] = {};
+    TCITEMW tab = {};
     tab.mask = TCIF_TEXT;
     tab.pszText = text;
     tab.cchTextMax = 256;
-    SendMessageA(g_tabStrip, TCM_GETITEMA, item->itemID, reinterpret_cast<LPARAM>(&tab));
+    SendMessageW(g_tabStrip, TCM_GETITEMW, item->itemID, reinterpret_cast<LPARAM>(&tab));
     int index = static_cast<int>(item->itemID);
     bool unsaved = index < kTabRecordCount && g_tabs[index].unsaved;
     COLORREF colour = unsaved                             ? RGB(250, 0, 250)
@@ -210,7 +212,7 @@ static void DrawTab(const DRAWITEMSTRUCT* item) {
     FillRect(item->hDC, &r, GetSysColorBrush(COLOR_BTNFACE));
     SetBkMode(item->hDC, TRANSPARENT);
     SetTextColor(item->hDC, colour);
-    DrawTextA(item->hDC, text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    DrawTextW(item->hDC, text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
 static void ShowInterpreterStatus() {
