@@ -157,10 +157,20 @@ class Corvane:
                 raise AssertionError(f"the start-up question {sorted(expected)} never came")
             time.sleep(0.1)
 
+    # uidrive commands that only look, so running one again changes nothing.
+    LOOKING_COMMANDS = {"find", "controls", "windows", "get-text", "tabs", "rows", "row-rect", "checked-rows",
+                        "selected", "screen-rect", "wait"}
+
     def ui(self, *args, check=True, timeout=30):
         """Runs one uidrive command and gives its standard output."""
-        result = subprocess.run(self.build.uidrive + [str(a) for a in args], capture_output=True,
-                                text=True, timeout=timeout)
+        command = self.build.uidrive + [str(a) for a in args]
+        result = subprocess.run(command, capture_output=True, text=True, timeout=timeout)
+        # uidrive always says why it failed; a silent failure is Wine's loader
+        # giving up on a busy machine, so a command that only looks runs again.
+        name = next((str(a) for a in args if not str(a).startswith("--")), "")
+        if result.returncode != 0 and not result.stdout and not result.stderr and name in self.LOOKING_COMMANDS:
+            time.sleep(0.5)
+            result = subprocess.run(command, capture_output=True, text=True, timeout=timeout)
         if check and result.returncode != 0:
             raise AssertionError(f"uidrive {' '.join(map(str, args))} failed ({result.returncode}): "
                                  f"{result.stdout}{result.stderr}")
