@@ -31,16 +31,16 @@ build_fuzz() {
     clang++ "${flags[@]}" tests/fuzz/unzip_fuzz.cpp src/catalogue/unzip.cpp \
         src/platform/posix/*.cpp src/platform/compose_path.cpp src/platform/list_folder.cpp src/platform/command_line.cpp \
         -lpthread -lrt -lcurl -lcrypto -lz -o "$dir/unzip_fuzz"
-    local platform=(src/platform/posix/*.cpp src/platform/compose_path.cpp src/platform/list_folder.cpp
-                    src/platform/command_line.cpp -lpthread -lrt -lcurl -lcrypto)
-    clang++ "${flags[@]}" tests/fuzz/settings_fuzz.cpp src/base/settings.cpp "${platform[@]}" -o "$dir/settings_fuzz"
+    local common=(src/base/utf8_text.cpp src/platform/posix/*.cpp src/platform/compose_path.cpp
+                  src/platform/list_folder.cpp src/platform/command_line.cpp -lpthread -lrt -lcurl -lcrypto)
+    clang++ "${flags[@]}" tests/fuzz/settings_fuzz.cpp src/base/settings.cpp "${common[@]}" -o "$dir/settings_fuzz"
     clang++ "${flags[@]}" tests/fuzz/description_fuzz.cpp src/catalogue/script_scan.cpp src/catalogue/import_scan.cpp \
-        src/base/log.cpp "${platform[@]}" -o "$dir/description_fuzz"
+        src/base/log.cpp "${common[@]}" -o "$dir/description_fuzz"
     clang++ "${flags[@]}" tests/fuzz/description_writer_fuzz.cpp src/catalogue/side_files.cpp src/base/log.cpp \
-        "${platform[@]}" -o "$dir/description_writer_fuzz"
+        "${common[@]}" -o "$dir/description_writer_fuzz"
     clang++ "${flags[@]}" tests/fuzz/sysexec_fuzz.cpp src/exec/captured_run.cpp src/base/app_state.cpp \
-        src/base/settings.cpp src/base/log.cpp "${platform[@]}" -o "$dir/sysexec_fuzz"
-    clang++ "${flags[@]}" tests/fuzz/run_logs_fuzz.cpp src/exec/shared_block.cpp src/base/log.cpp "${platform[@]}" \
+        src/base/settings.cpp src/base/log.cpp "${common[@]}" -o "$dir/sysexec_fuzz"
+    clang++ "${flags[@]}" tests/fuzz/run_logs_fuzz.cpp src/exec/shared_block.cpp src/base/log.cpp "${common[@]}" \
         -o "$dir/run_logs_fuzz"
     clang++ "${flags[@]}" tests/fuzz/command_line_fuzz.cpp src/platform/command_line.cpp -o "$dir/command_line_fuzz"
 }
