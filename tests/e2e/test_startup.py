@@ -192,6 +192,8 @@ def test_a_base_folder_of_280_characters_works(build, start_corvane, tmp_path):
 
 
 def test_a_longer_base_folder_is_refused_at_start_up(build, tmp_path):
+    if build.name != "linux":
+        pytest.skip("a Windows program's current folder is never longer than MAX_PATH, so never this long")
     if not build.available():
         pytest.fail(f"the {build.name} build is missing: run tools/build.sh first")
     base = folder_of_length(tmp_path, 281 - program_length(build, ""))
