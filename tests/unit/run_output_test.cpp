@@ -197,8 +197,9 @@ TEST(RunOutput, InputForAChildThatDoesNotReadNeverBlocksTheCallerAndStopStillWor
     paste += '\n';
     std::atomic<int> taken{-1};
     std::thread typist([&] {
-        taken = WriteToPipe(slot, paste.c_str());
-        if (taken == 1) taken = WriteToPipe(slot, "and one more line\n") + 1;
+        int writes = WriteToPipe(slot, paste.c_str());
+        if (writes == 1) writes = WriteToPipe(slot, "and one more line\n") + 1;
+        taken = writes;  // once, when both writes have returned
     });
     WaitUntil([&] { return taken >= 0; });
     EXPECT_EQ(taken, 2) << "the caller waited for the child to read";
