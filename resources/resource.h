@@ -230,7 +230,7 @@
 #define POPUP_COUNT 9
 
 /* Private window messages */
-#define CVM_PAGE_SETUP (WM_USER + 2)        /* posted once to each fixed page */
+#define CVM_PAGE_SETUP (WM_USER + 2)        /* sent once to each fixed page when it is made */
 #define CVM_SCRIPT_PAGE_SETUP (WM_USER + 4) /* posted to a script page after its script opened */
 /* Sent to the main window by the pages; both act at once, on its thread. */
 #define CVM_SHOW_POPUP (WM_APP + 1)         /* wParam: POPUP_* */
@@ -239,6 +239,7 @@
 /* Sent or posted to the main window by worker threads. */
 #define CVM_RUN_ON_UI_THREAD (WM_APP + 4)   /* lParam: the task; wParam: 1 when posted (the task is then freed) */
 #define CVM_OFFER_TORCH (WM_APP + 5)        /* posted after a first start's set-up: the Torch question */
+#define CVM_MAKE_HIDDEN_PAGES (WM_APP + 14) /* posted once the window shows: the pages not on show yet */
 /* Sent to the main window from any thread, served on its thread. */
 #define CVM_RUN_OUTPUT (WM_APP + 6)         /* lParam: a run reader's request (exec/panes.cpp) */
 #define CVM_APPEND_LOG (WM_APP + 7)         /* lParam: text for the log pane */

@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """Start-up time: from process start to the main window being mapped on the X
-server, in an empty base folder, side by side with two floors started the same
-way in the same run:
+server, side by side with two floors started the same way in the same run:
+
+  corvane      a start in a base folder that has been used before (settings,
+               interpreter and inventory known): the start a user makes daily
+  first start  a start in an empty base folder, which looks for the
+               interpreter (for a pyenv shim that means running Python)
 
   bare floor   a Win32 dialog and nothing else (user32 only)
   full floor   the same dialog with Corvane's manifest (common controls 6) and
@@ -28,6 +32,7 @@ from harness import OUT, PROGRAM, ROOT, prepare  # noqa: E402
 
 BENCH = ROOT / "tools" / "bench"
 WINE_RUN = str(ROOT / "tools" / "wine-run")
+SCRATCH = None  # the run's scratch folder: base folders and the floors
 GUI_LIBS = ["-lcomctl32", "-lgdi32", "-luser32", "-lcomdlg32", "-lshell32", "-lole32", "-ladvapi32"]
 
 
@@ -62,7 +67,8 @@ def build_floors_windows(folder):
     return {"bare floor": [WINE_RUN, str(bare)], "full floor": [WINE_RUN, str(full)]}
 
 
-def one_start(waiter, command, base):
+def one_start(waiter, command, base=None):
+    base = base or tempfile.mkdtemp(dir=SCRATCH)
     result = subprocess.run([str(waiter), "Corvane", "20000"] + command, cwd=base, capture_output=True, text=True)
     first, pid = result.stdout.split()
     os.kill(int(pid), signal.SIGTERM)
@@ -76,14 +82,15 @@ def one_start(waiter, command, base):
     return float(first)
 
 
-def measure(title, programs, waiter, scratch, runs):
+def measure(title, programs, waiter, runs):
+    """programs: name -> (command, base folder or None for a new empty one each start)."""
     names = list(programs)
-    for name in names:  # warm the prefix and the file cache
-        one_start(waiter, programs[name], tempfile.mkdtemp(dir=scratch))
+    for name in names:  # warm the prefix and the file cache; a used base folder gets its first start
+        one_start(waiter, *programs[name])
     times = {name: [] for name in names}
     for i in range(runs):
         for name in names[i % len(names):] + names[:i % len(names)]:
-            times[name].append(one_start(waiter, programs[name], tempfile.mkdtemp(dir=scratch)))
+            times[name].append(one_start(waiter, *programs[name]))
     print(f"{title}: start-up to main window shown, {runs} runs each")
     floor = statistics.median(times["full floor"])
     for name in names:
@@ -96,15 +103,21 @@ def measure(title, programs, waiter, scratch, runs):
 def main():
     runs = int(sys.argv[1]) if len(sys.argv) > 1 else 15
     prepare(":57")
+    global SCRATCH
     with tempfile.TemporaryDirectory() as scratch:
-        scratch = Path(scratch)
-        waiter = build_waiter(scratch)
-        linux = {"corvane": [str(PROGRAM)], **build_floors_linux(scratch)}
-        measure("Linux build", linux, waiter, scratch, runs)
+        SCRATCH = Path(scratch)
+        waiter = build_waiter(SCRATCH)
+
+        def programs(corvane, floors):
+            used = tempfile.mkdtemp(dir=SCRATCH)
+            return {"corvane": (corvane, used), "first start": (corvane, None),
+                    **{name: (command, None) for name, command in floors.items()}}
+
+        measure("Linux build", programs([str(PROGRAM)], build_floors_linux(SCRATCH)), waiter, runs)
         windows = OUT / "dist" / "windows-x64" / "corvane.exe"
         if windows.exists():
-            measure("Windows x64 build under Wine", {"corvane": [WINE_RUN, str(windows)],
-                                                     **build_floors_windows(scratch)}, waiter, scratch, runs)
+            measure("Windows x64 build under Wine",
+                    programs([WINE_RUN, str(windows)], build_floors_windows(SCRATCH)), waiter, runs)
         else:
             print("Windows x64 build: not built (tools/build.sh win-x64), left out")
 

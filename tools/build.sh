@@ -24,15 +24,15 @@ build_fuzz() {
     mkdir -p "$dir"
     clang++ "${flags[@]}" tests/fuzz/run_history_fuzz.cpp src/exec/run_history.cpp src/base/utf8_text.cpp \
         src/platform/posix/*.cpp src/platform/compose_path.cpp src/platform/list_folder.cpp src/platform/command_line.cpp -lpthread -lrt \
-        -lcurl -lcrypto -o "$dir/run_history_fuzz"
+        -o "$dir/run_history_fuzz"
     clang++ "${flags[@]}" tests/fuzz/shell_history_fuzz.cpp src/catalogue/shell_history.cpp src/base/utf8_text.cpp \
         src/platform/posix/*.cpp src/platform/compose_path.cpp src/platform/list_folder.cpp src/platform/command_line.cpp -lpthread -lrt \
-        -lcurl -lcrypto -o "$dir/shell_history_fuzz"
+        -o "$dir/shell_history_fuzz"
     clang++ "${flags[@]}" tests/fuzz/unzip_fuzz.cpp src/catalogue/unzip.cpp \
         src/platform/posix/*.cpp src/platform/compose_path.cpp src/platform/list_folder.cpp src/platform/command_line.cpp \
-        -lpthread -lrt -lcurl -lcrypto -lz -o "$dir/unzip_fuzz"
+        -lpthread -lrt -lz -o "$dir/unzip_fuzz"
     local common=(src/base/utf8_text.cpp src/platform/posix/*.cpp src/platform/compose_path.cpp
-                  src/platform/list_folder.cpp src/platform/command_line.cpp -lpthread -lrt -lcurl -lcrypto)
+                  src/platform/list_folder.cpp src/platform/command_line.cpp -lpthread -lrt)
     clang++ "${flags[@]}" tests/fuzz/settings_fuzz.cpp src/base/settings.cpp "${common[@]}" -o "$dir/settings_fuzz"
     clang++ "${flags[@]}" tests/fuzz/description_fuzz.cpp src/catalogue/script_scan.cpp src/catalogue/import_scan.cpp \
         src/base/log.cpp "${common[@]}" -o "$dir/description_fuzz"

@@ -58,6 +58,13 @@ static int RunMessageLoop() {
     return 1;
 }
 
+// Naming the keys asks the display driver some 250 times: a thread of Wine's
+// own does it while the main window is made.
+static DWORD WINAPI NameKeys(void*) {
+    BuildKeyNameTable();
+    return 0;
+}
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     InstallCrashReporter();
     PerfMilliseconds();
@@ -81,7 +88,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     snprintf(g_baseFolder, sizeof g_baseFolder, "%s%c", startFolder, plat::kSep);
     SetInstallDrive(startFolder);
     InitCommonControls();
-    BuildKeyNameTable();
+    HANDLE keyNamer = CreateThread(nullptr, 0, NameKeys, nullptr, 0, nullptr);
+    if (!keyNamer) BuildKeyNameTable();
 
     // The settings folder is made here so that the history file can be created
     // on a first start in an empty folder.
@@ -92,7 +100,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     plat::ComposePath(historyPath, sizeof historyPath, g_baseFolder, "settings/shellcommands.txt");
     if (!LoadShellHistory(TheShellHistory(), historyPath)) return 0;
 
-    if (!LoadOrRecreateSettings()) return 0;
+    if (!LoadOrRecreateSettings(nullptr)) return 0;  // the hotkeys' codes wait for the key names
     TimingMark("settings");
     CheckInterpreterVersion();
     TimingMark("python");
@@ -122,5 +130,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         LogSystemError(plat::LastError());
         return 0;
     }
+    if (keyNamer) {
+        WaitForSingleObject(keyNamer, INFINITE);
+        CloseHandle(keyNamer);
+    }
+    ResolveKeyCodes(g_settings, LookupKeyCode);
+    PublishSettings(g_settings);
     return RunMessageLoop();
 }

@@ -243,13 +243,42 @@ static BOOL CALLBACK SetStockFont(HWND child, LPARAM font) noexcept {
     return TRUE;
 }
 
-// Dispatches whatever is queued, so the pages' deferred set-up runs now.
-static void DispatchPending() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+// The window and everything in it take the stock variable-pitch font, once each.
+static void GiveStockFont(HWND window) {
+    LPARAM font = reinterpret_cast<LPARAM>(GetStockObject(ANSI_VAR_FONT));
+    SetStockFont(window, font);
+    EnumChildWindows(window, SetStockFont, font);
+}
+
+static constexpr int kPageTemplates[kFixedTabCount] = {IDD_PAGE_MAIN, IDD_PAGE_SCRIPTS, IDD_PAGE_NOTHING,
+                                                      IDD_PAGE_SETTINGS, IDD_PAGE_SYSTEM};
+
+// Makes fixed page i and sets it up. Its controls take the program's font once
+// the set-up has added its own.
+static void MakeFixedPage(int index) {
+    HWND page = CreatePage(kPageTemplates[index], index);
+    g_tabs[index].page = page;
+    g_tabs[index].tabIndex = static_cast<uint32_t>(index);
+    if (index == kTabScripts) {
+        CheckDlgButton(page, IDC_INCLUDE_TEXT, g_searchFlags.includeText ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(page, IDC_SUBFOLDER, g_searchFlags.subfolders ? BST_CHECKED : BST_UNCHECKED);
     }
+    SendMessageA(page, CVM_PAGE_SETUP, 0, 0);
+    GiveStockFont(page);
+}
+
+// The pages the user does not see yet are made once the window is up, so that
+// start-up shows the window as soon as the Main page is ready.
+static double g_mainPageSelectMs;
+
+static void MakeHiddenPages() {
+    double start = PerfMilliseconds();
+    for (int i = 0; i < kFixedTabCount; i++)
+        if (!g_tabs[i].page) MakeFixedPage(i);
+    RefreshTabRecords();
+    LogMessage("showwintm(%d,%d)", static_cast<int>(g_mainPageSelectMs), static_cast<int>(PerfMilliseconds() - start));
+    // A first run offers PyTorch once the window is up, so the question has an owner.
+    if (g_firstRun) PostMessageA(g_mainWindow, CVM_OFFER_TORCH, 0, 0);
 }
 
 static BOOL InitMainWindow(HWND window) {
@@ -261,8 +290,6 @@ static BOOL InitMainWindow(HWND window) {
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_TAB_CLASSES};
     if (!InitCommonControlsEx(&controls)) return FALSE;
 
-    CreatePopupMenus();
-
     RECT client;
     GetClientRect(window, &client);
     g_tabStrip = CreateWindowExA(0, WC_TABCONTROLA, "",
@@ -272,15 +299,7 @@ static BOOL InitMainWindow(HWND window) {
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_TABSTRIP)), g_instance, nullptr);
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(g_tabStrip));
 
-    static const int kTemplates[kFixedTabCount] = {IDD_PAGE_MAIN, IDD_PAGE_SCRIPTS, IDD_PAGE_NOTHING,
-                                                   IDD_PAGE_SETTINGS, IDD_PAGE_SYSTEM};
-    for (int i = 0; i < kFixedTabCount; i++) {
-        HWND page = CreatePage(kTemplates[i], i);
-        g_tabs[i].page = page;
-        g_tabs[i].tabIndex = static_cast<uint32_t>(i);
-        PostMessageA(page, CVM_PAGE_SETUP, 0, 0);
-    }
-    // The System page holds the log pane from here on.
+    // Log lines wait for the System page's pane until it is made.
     AttachLogPane();
     LogMessage("WinVer:%.2f \r\n Python %s:%s", g_settings.osMajorVersion, g_settings.pyversion, g_settings.pypath);
 
@@ -299,22 +318,15 @@ static BOOL InitMainWindow(HWND window) {
     if (g_settings.winCx > 0)
         MoveWindow(window, g_settings.winX, g_settings.winY, g_settings.winCx, g_settings.winCy, TRUE);
 
-    HWND scripts = g_tabs[kTabScripts].page;
-    CheckDlgButton(scripts, IDC_INCLUDE_TEXT, g_searchFlags.includeText ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(scripts, IDC_SUBFOLDER, g_searchFlags.subfolders ? BST_CHECKED : BST_UNCHECKED);
-
-    // The pages' set-up messages are queued already: no need to wait for them.
-    double start = PerfMilliseconds();
-    DispatchPending();
+    MakeFixedPage(kTabMain);
+    RefreshTabRecords();
     double selectStart = PerfMilliseconds();
-    SelectTab(kTabScripts);
     SelectTab(kTabMain);
-    double end = PerfMilliseconds();
-    LogMessage("showwintm(%d,%d)", static_cast<int>(end - selectStart), static_cast<int>(end - start));
-    // A first run offers PyTorch once the window is up, so the question has an owner.
-    if (g_firstRun) PostMessageA(window, CVM_OFFER_TORCH, 0, 0);
+    g_mainPageSelectMs = PerfMilliseconds() - selectStart;
 
-    EnumChildWindows(window, SetStockFont, reinterpret_cast<LPARAM>(GetStockObject(ANSI_VAR_FONT)));
+    // The pages took the font when they were made.
+    GiveStockFont(g_tabStrip);
+    for (HWND field : g_statusFields) GiveStockFont(field);
 
     g_progressBar = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD | WS_VISIBLE, client.left, 0, 300,
                                     GetSystemMetrics(SM_CYHSCROLL), window, nullptr, g_instance, nullptr);
@@ -405,6 +417,9 @@ static INT_PTR CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam,
         case CVM_OFFER_TORCH:
             OfferTorchInstall();
             return TRUE;
+        case CVM_MAKE_HIDDEN_PAGES:
+            MakeHiddenPages();
+            return TRUE;
         case WM_CLOSE: {
             if (!EditorsAllowClose()) return TRUE;  // the user kept an unsaved script open
             SaveWindowPlacement();
@@ -439,5 +454,7 @@ HWND CreateMainWindow() {
     if (!window) return nullptr;
     ShowWindow(window, SW_SHOW);
     FocusPage(g_tabs.current);  // showing the dialog moved the focus to its first control
+    UpdateWindow(window);       // painted before the other pages are made
+    PostMessageA(window, CVM_MAKE_HIDDEN_PAGES, 0, 0);
     return window;
 }

@@ -42,12 +42,13 @@ HWND g_packageMenuList;
 
 }  // namespace
 
-void CreatePopupMenus() {
-    for (int m = 0; m < POPUP_COUNT; m++) {
+static HMENU Menu(int m) {
+    if (!g_menus[m]) {
         g_menus[m] = CreatePopupMenu();
         for (const MenuItem& item : kMenus[m].items)
             if (item.label) AppendMenuA(g_menus[m], MF_STRING, item.command, item.label);
     }
+    return g_menus[m];
 }
 
 void ShowPopupMenu(int menu) {
@@ -55,7 +56,7 @@ void ShowPopupMenu(int menu) {
     POINT at;
     GetCursorPos(&at);
     SetForegroundWindow(g_mainWindow);  // so the menu closes when the user clicks elsewhere
-    TrackPopupMenu(g_menus[menu], TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, g_mainWindow, nullptr);
+    TrackPopupMenu(Menu(menu), TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, g_mainWindow, nullptr);
 }
 
 void ShowPackageMenu(int menu, HWND list) {

@@ -1,10 +1,9 @@
-// The pop-up menus, made once with the main window; their commands arrive at
-// the main window.
+// The pop-up menus, each made the first time it shows; their commands arrive
+// at the main window.
 #pragma once
 
 #include <windows.h>
 
-void CreatePopupMenus();
 // Shows menu (a POPUP_* index) at the mouse position. The pages ask for one
 // with CVM_SHOW_POPUP.
 void ShowPopupMenu(int menu);

@@ -102,6 +102,7 @@ static void SetUpSettingsPage(HWND page) {
 static void SetUpSystemPage(HWND page) {
     TimingMark("tab4S");
     SendDlgItemMessageA(page, IDC_LOG_PANE, EM_SETLIMITTEXT, kPaneTextLimit, 0);
+    ShowEarlyLogLines();
     CreateRunHistoryList(page);
     TimingMark("tab4L");
     LogMessage("\r\n%s", TimingLine());

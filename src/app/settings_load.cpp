@@ -1,12 +1,24 @@
 #include "app/settings_load.h"
 
-#include "app/key_names.h"
 #include "base/app_state.h"
 #include "base/log.h"
 #include "platform/platform.h"
 #include "pyenv/interpreter.h"
 
-bool LoadSettings() {
+// The machine number comes from the network adapters (under Wine a trip to its
+// network driver): asked once a run.
+static uint32_t MachineNumberOnce(bool* available) {
+    static bool asked, known;
+    static uint32_t number;
+    if (!asked) {
+        number = plat::MachineNumber(&known);
+        asked = true;
+    }
+    *available = known;
+    return number;
+}
+
+bool LoadSettings(KeyCodeLookup lookup) {
     char path[kPathCapacity];
     // GitHub imports land here; the parent is made first so that a first start
     // in an empty folder gets both.
@@ -25,31 +37,31 @@ bool LoadSettings() {
     g_settings.deleteKeyCode = 46;
 
     bool available = false;
-    g_settings.machineNumber = plat::MachineNumber(&available);
+    g_settings.machineNumber = MachineNumberOnce(&available);
     g_settings.machineNumberHigh = 0;
     if (!available) return false;
 
     SettingsFilePath(path, sizeof path);
-    int taken = ReadSettingsFile(path, g_settings, g_searchFlags, LookupKeyCode);
+    int taken = ReadSettingsFile(path, g_settings, g_searchFlags, lookup);
     if (taken < 0) {
         LogMessage("settings fopen fail");
         return false;
     }
     if (taken >= 9) {  // the machine numbers are taken again once the ask lines are in
-        g_settings.machineNumber = plat::MachineNumber(&available);
+        g_settings.machineNumber = MachineNumberOnce(&available);
         g_settings.hardwareProfile = plat::HardwareProfileNumber();
     }
     return taken == kSettingsLines;
 }
 
-bool LoadOrRecreateSettings() {
+bool LoadOrRecreateSettings(KeyCodeLookup lookup) {
     ConsoleTrace("loading settings\n");
-    if (LoadSettings()) return true;
+    if (LoadSettings(lookup)) return true;
     g_firstRun = true;
     FindFallbackInterpreter();
     LogMessage("settings corrupt recreating");
     SaveSettings();
-    if (LoadSettings()) return true;
+    if (LoadSettings(lookup)) return true;
     ConsoleTrace("settings fail %d\n", static_cast<int>(plat::LastError()));
     return false;
 }

@@ -2,10 +2,14 @@
 // come into it, so it sits above the settings file itself.
 #pragma once
 
+#include "app/key_names.h"
+#include "base/settings.h"
+
 // Loads settings.txt of the base folder into g_settings; true when all its
-// lines were read.
-bool LoadSettings();
+// lines were read. The hotkeys' names become codes through lookup; with none,
+// the codes wait for ResolveKeyCodes.
+bool LoadSettings(KeyCodeLookup lookup = LookupKeyCode);
 // Loads settings.txt, recreating it from the defaults and whatever could be
 // read when it is missing or corrupt; false when even the recreated file
 // cannot be read back.
-bool LoadOrRecreateSettings();
+bool LoadOrRecreateSettings(KeyCodeLookup lookup = LookupKeyCode);

@@ -137,6 +137,11 @@ int ReadSettingsFile(const char* path, SettingsRecord& s, SearchFlags& flags, Ke
     return taken;
 }
 
+void ResolveKeyCodes(SettingsRecord& s, KeyCodeLookup lookup) {
+    SearchFlags unused{};
+    for (const KeyLine& key : kKeyLines) s.*key.code = lookup(FieldAddress(kLines[key.line], s, unused));
+}
+
 size_t FormatSettingsFile(const SettingsRecord& s, const SearchFlags& flags, char* out, size_t cap) {
     size_t length = 0;
     for (const Line& line : kLines) {

@@ -118,9 +118,13 @@ constexpr int kSettingsLineLimit = 126;
 void SetSettingsDefaults(SettingsRecord& s);
 
 // Reads the file's lines by position into s and flags, converting key names
-// with lookup as they arrive. Returns how many lines were taken, -1 when the
-// file cannot be opened; a load is complete when this is kSettingsLines.
+// with lookup as they arrive (none: the codes stay 0 until ResolveKeyCodes).
+// Returns how many lines were taken, -1 when the file cannot be opened; a load
+// is complete when this is kSettingsLines.
 int ReadSettingsFile(const char* path, SettingsRecord& s, SearchFlags& flags, KeyCodeLookup lookup);
+
+// Sets the hotkeys' codes from their names.
+void ResolveKeyCodes(SettingsRecord& s, KeyCodeLookup lookup);
 
 // Formats the 24 lines into out (NUL-terminated); returns the length, or 0 when
 // out is too small.

@@ -150,9 +150,27 @@ LRESULT ServeRunOutput(LPARAM parameter) {
 }
 
 // --- the log pane --------------------------------------------------------------
+// Lines logged before the System page is made wait here; only the
+// user-interface thread touches it.
+static std::string& EarlyLogLines() {
+    static std::string lines;
+    return lines;
+}
+
 void AppendLogPane(LPARAM text) {
-    if (HWND pane = GetDlgItem(g_tabs[kTabSystem].page, IDC_LOG_PANE))
-        AppendText(pane, reinterpret_cast<const char*>(text));
+    const char* line = reinterpret_cast<const char*>(text);
+    if (HWND pane = GetDlgItem(g_tabs[kTabSystem].page, IDC_LOG_PANE)) {
+        AppendText(pane, line);
+    } else if (EarlyLogLines().size() < kPaneTextLimit) {
+        EarlyLogLines() += line;
+    }
+}
+
+void ShowEarlyLogLines() {
+    HWND pane = GetDlgItem(g_tabs[kTabSystem].page, IDC_LOG_PANE);
+    if (!pane || EarlyLogLines().empty()) return;
+    AppendText(pane, EarlyLogLines().c_str());
+    std::string().swap(EarlyLogLines());
 }
 
 // A thread other than the user-interface thread waits while its text is appended there.

@@ -34,8 +34,11 @@ LRESULT ServeRunOutput(LPARAM request);
 
 // Sends the log to the System page's log pane from now on; any thread may log.
 void AttachLogPane();
-// CVM_APPEND_LOG: appends text (lParam) to the log pane.
+// CVM_APPEND_LOG: appends text (lParam) to the log pane; until the System
+// page is made, the text waits for ShowEarlyLogLines.
 void AppendLogPane(LPARAM text);
+// Puts what was logged before the System page was made into its log pane.
+void ShowEarlyLogLines();
 
 // The tab whose pane was written last (-1 once the timer has moved the focus there).
 extern int g_lastWrittenTab;

@@ -7,16 +7,16 @@
 
 #ifdef CORVANE_WIN32_BACKEND
 #include <windows.h>
-#include <wininet.h>
 
 #include "platform/win32/handle.h"
+#include "platform/win32/late_libraries.h"
 
 namespace {
 
 struct InternetHandle {
     HINTERNET handle;
     ~InternetHandle() {
-        if (handle) InternetCloseHandle(handle);
+        if (handle) plat::WinInet().InternetCloseHandle(handle);
     }
 };
 
@@ -31,21 +31,27 @@ void Describe(const char* what, char* error, size_t cap) {
 
 bool FetchInstallerFile(const char* url, const char* path, long long* announcedSize, char* error, size_t cap) {
     *announcedSize = -1;
-    InternetHandle internet{InternetOpenA("imaged", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0)};
-    if (!internet.handle) internet.handle = InternetOpenA("newt", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    const plat::WinInetFunctions& net = plat::WinInet();
+    if (!net.loaded) {
+        Describe("Loading wininet.dll", error, cap);
+        return false;
+    }
+    InternetHandle internet{net.InternetOpenA("imaged", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0)};
+    if (!internet.handle)
+        internet.handle = net.InternetOpenA("newt", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     if (!internet.handle) {
         Describe("InternetOpen", error, cap);
         return false;
     }
     SetLastError(0);
-    InternetHandle request{InternetOpenUrlA(internet.handle, url, nullptr, 0,
-                                            INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD, 0)};
+    InternetHandle request{net.InternetOpenUrlA(internet.handle, url, nullptr, 0,
+                                                INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD, 0)};
     if (!request.handle) {
         Describe("InternetOpenUrl", error, cap);
         return false;
     }
     DWORD status = 0, size = sizeof status, index = 0;
-    if (HttpQueryInfoA(request.handle, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, &index) &&
+    if (net.HttpQueryInfoA(request.handle, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, &index) &&
         status >= 400) {
         snprintf(error, cap, "the server answered HTTP status %lu", static_cast<unsigned long>(status));
         return false;
@@ -53,7 +59,7 @@ bool FetchInstallerFile(const char* url, const char* path, long long* announcedS
     char lengthText[32] = "";
     size = sizeof lengthText;
     index = 0;
-    if (HttpQueryInfoA(request.handle, HTTP_QUERY_CONTENT_LENGTH, lengthText, &size, &index))
+    if (net.HttpQueryInfoA(request.handle, HTTP_QUERY_CONTENT_LENGTH, lengthText, &size, &index))
         *announcedSize = _strtoi64(lengthText, nullptr, 10);
 
     // CREATE_NEW: a file or link planted under this name is never written through.
@@ -69,7 +75,7 @@ bool FetchInstallerFile(const char* url, const char* path, long long* announcedS
     bool ok = true;
     for (;;) {
         DWORD got = 0, written = 0;
-        if (!InternetReadFile(request.handle, piece, kPiece, &got)) {
+        if (!net.InternetReadFile(request.handle, piece, kPiece, &got)) {
             Describe("InternetReadFile", error, cap);
             ok = false;
             break;

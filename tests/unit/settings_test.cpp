@@ -190,6 +190,21 @@ TEST_F(SettingsFile, ReadsEachLineByTheRulesOfTheFormat) {
     }
 }
 
+// Start-up reads the file before the key names are known; the codes come later
+// from the names that were read, each to its own hotkey.
+TEST_F(SettingsFile, KeyCodesResolvedAfterTheLoadMatchADirectLoad) {
+    WriteBytes(SettingsPath(), kFullFile);
+    ASSERT_TRUE(LoadSettings(nullptr));
+    EXPECT_EQ(g_settings.restartKeyCode, 0);
+    EXPECT_EQ(g_settings.debugKeyCode, 0);
+    ResolveKeyCodes(g_settings, LookupKeyCode);
+    EXPECT_EQ(g_settings.restartKeyCode, kF9);
+    EXPECT_EQ(g_settings.debugKeyCode, kF5);
+    EXPECT_EQ(g_settings.folderKeyCode, kF12);
+    EXPECT_EQ(g_settings.editKeyCode, 0);
+    EXPECT_EQ(g_settings.deleteKeyCode, 46);
+}
+
 TEST_F(SettingsFile, MissingFileIsRecreatedWithTheDefaults) {
     ASSERT_TRUE(LoadOrRecreateSettings());
     EXPECT_TRUE(g_firstRun);

@@ -1,4 +1,6 @@
-// POSIX backend: HTTP transfers through libcurl, MD5 through OpenSSL.
+// POSIX backend: HTTP transfers through libcurl, MD5 through OpenSSL. Both are
+// opened at their first use, not when the program starts: together they bring
+// some thirty libraries with them.
 
 // The Winelib compiler announces Windows; curl's and OpenSSL's headers must see
 // the Linux libraries they are linked with instead.
@@ -10,7 +12,9 @@
 #undef __WIN64
 #include "platform/platform.h"
 
+#define CURL_DISABLE_TYPECHECK  // the calls go through pointers found at run time
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <openssl/evp.h>
 #include <stdio.h>
 #include <string.h>
@@ -35,13 +39,81 @@ static void Fail(HttpFailure* failure, HttpStage stage, uint32_t code, const cha
     snprintf(failure->text, sizeof failure->text, "%s", text);
 }
 
-HttpSessionHandle* OpenHttpSession(const char* agent, bool systemProxy, HttpFailure* failure) {
-    // curl_global_init is not thread-safe; sessions open on several threads.
+namespace {
+
+// Opens a library by its versioned name and finds its functions; problem tells
+// what was missing, and stays empty when everything was found.
+class LateLibrary {
+public:
+    LateLibrary(const char* soname, std::string* problem) : problem_(problem) {
+        handle_ = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+        if (!handle_) *problem_ = std::string(soname) + " could not be loaded: " + dlerror();
+    }
+    template <typename Function>
+    void Find(const char* name, Function* function) {
+        *function = handle_ ? reinterpret_cast<Function>(dlsym(handle_, name)) : nullptr;
+        if (!*function && problem_->empty()) *problem_ = std::string("the library has no ") + name;
+    }
+
+private:
+    void* handle_;
+    std::string* problem_;
+};
+
+struct CurlFunctions {
+    CURLcode (*global_init)(long);
+    CURL* (*easy_init)();
+    CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
+    CURLcode (*easy_perform)(CURL*);
+    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...);
+    void (*easy_cleanup)(CURL*);
+    const char* (*easy_strerror)(CURLcode);
+    std::string problem;
+};
+
+// libcurl, initialised once; sessions open on several threads.
+const CurlFunctions& Curl() {
+    static CurlFunctions curl;
     static std::once_flag once;
-    static CURLcode initResult = CURLE_OK;
-    std::call_once(once, [] { initResult = curl_global_init(CURL_GLOBAL_DEFAULT); });
-    if (initResult != CURLE_OK) {
-        Fail(failure, HttpStage::Session, initResult, curl_easy_strerror(initResult));
+    std::call_once(once, [] {
+        LateLibrary library("libcurl.so.4", &curl.problem);
+        library.Find("curl_global_init", &curl.global_init);
+        library.Find("curl_easy_init", &curl.easy_init);
+        library.Find("curl_easy_setopt", &curl.easy_setopt);
+        library.Find("curl_easy_perform", &curl.easy_perform);
+        library.Find("curl_easy_getinfo", &curl.easy_getinfo);
+        library.Find("curl_easy_cleanup", &curl.easy_cleanup);
+        library.Find("curl_easy_strerror", &curl.easy_strerror);
+        if (!curl.problem.empty()) return;
+        CURLcode result = curl.global_init(CURL_GLOBAL_DEFAULT);
+        if (result != CURLE_OK) curl.problem = curl.easy_strerror(result);
+    });
+    return curl;
+}
+
+struct CryptoFunctions {
+    int (*digest)(const void*, size_t, unsigned char*, unsigned int*, const EVP_MD*, ENGINE*);
+    const EVP_MD* (*md5)();
+    std::string problem;
+};
+
+const CryptoFunctions& Crypto() {
+    static CryptoFunctions crypto;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        LateLibrary library("libcrypto.so.3", &crypto.problem);
+        library.Find("EVP_Digest", &crypto.digest);
+        library.Find("EVP_md5", &crypto.md5);
+    });
+    return crypto;
+}
+
+}  // namespace
+
+HttpSessionHandle* OpenHttpSession(const char* agent, bool systemProxy, HttpFailure* failure) {
+    const CurlFunctions& curl = Curl();
+    if (!curl.problem.empty()) {
+        Fail(failure, HttpStage::Session, 0, curl.problem.c_str());
         return nullptr;
     }
     auto* session = new HttpSessionHandle;
@@ -72,32 +144,34 @@ size_t OnBody(char* data, size_t size, size_t count, void* userdata) {
 }
 
 CURL* NewHandle(const HttpSessionHandle* session, const char* url, char* errorText) {
-    CURL* curl = curl_easy_init();
+    const CurlFunctions& lib = Curl();
+    CURL* curl = lib.easy_init();
     if (!curl) return nullptr;
-    curl_easy_setopt(curl, CURLOPT_URL, url);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, session->agent.c_str());
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM for name lookups
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    lib.easy_setopt(curl, CURLOPT_URL, url);
+    lib.easy_setopt(curl, CURLOPT_USERAGENT, session->agent.c_str());
+    lib.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    lib.easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    lib.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    lib.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM for name lookups
+    lib.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
     // A stalled server ends the transfer rather than hanging its worker for ever.
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-    if (!session->systemProxy) curl_easy_setopt(curl, CURLOPT_PROXY, "");  // direct, whatever the environment says
+    lib.easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    lib.easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
+    lib.easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    if (!session->systemProxy) lib.easy_setopt(curl, CURLOPT_PROXY, "");  // direct, whatever the environment says
     return curl;
 }
 
 // Runs the prepared handle and sorts its outcome into the three stages.
 bool Perform(CURL* curl, Transfer* transfer, const char* errorText, HttpFailure* failure) {
-    CURLcode result = curl_easy_perform(curl);
+    const CurlFunctions& lib = Curl();
+    CURLcode result = lib.easy_perform(curl);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    const char* reason = errorText[0] ? errorText : curl_easy_strerror(result);
+    lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    const char* reason = errorText[0] ? errorText : lib.easy_strerror(result);
     if (result == CURLE_HTTP_RETURNED_ERROR) {
         char text[64];
         snprintf(text, sizeof text, "HTTP status %ld", status);
@@ -125,18 +199,19 @@ namespace {
 // prepare adds what the request itself needs.
 template <typename Prepare>
 bool Run(HttpSessionHandle* session, const char* url, Transfer* transfer, HttpFailure* failure, Prepare prepare) {
+    const CurlFunctions& lib = Curl();
     char errorText[CURL_ERROR_SIZE] = "";
     CURL* curl = session ? NewHandle(session, url, errorText) : nullptr;
     if (!curl) {
         Fail(failure, HttpStage::Open, 0, "no session");
         return false;
     }
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, transfer);
+    lib.easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    lib.easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+    lib.easy_setopt(curl, CURLOPT_WRITEDATA, transfer);
     prepare(curl);
     bool ok = Perform(curl, transfer, errorText, failure);
-    curl_easy_cleanup(curl);
+    lib.easy_cleanup(curl);
     return ok;
 }
 
@@ -150,14 +225,17 @@ bool HttpGet(HttpSessionHandle* session, const char* url, HttpBodySink sink, voi
 bool HttpPostForm(HttpSessionHandle* session, const char* url, const char* body, HttpFailure* failure) {
     Transfer discard{nullptr, nullptr};
     return Run(session, url, &discard, failure, [body](CURL* curl) {
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body);
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
+        const CurlFunctions& lib = Curl();
+        lib.easy_setopt(curl, CURLOPT_POSTFIELDS, body);
+        lib.easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
     });
 }
 
 bool Md5Digest(const void* data, size_t len, uint8_t digest[16]) {
+    const CryptoFunctions& crypto = Crypto();
+    if (!crypto.problem.empty()) return false;
     unsigned int size = 0;
-    return EVP_Digest(data, len, digest, &size, EVP_md5(), nullptr) == 1 && size == 16;
+    return crypto.digest(data, len, digest, &size, crypto.md5(), nullptr) == 1 && size == 16;
 }
 
 bool ReplaceFileWith(const char* source, const char* target) { return rename(source, target) == 0; }

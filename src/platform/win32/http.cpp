@@ -1,9 +1,8 @@
 // Win32 backend: HTTP transfers through WinINet, MD5 through BCrypt.
 #include "platform/platform.h"
+#include "platform/win32/late_libraries.h"
 
 #include <windows.h>
-#include <bcrypt.h>
-#include <wininet.h>
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
@@ -37,8 +36,13 @@ static void Fail(HttpFailure* failure, HttpStage stage, DWORD code, const char* 
 }
 
 HttpSessionHandle* OpenHttpSession(const char* agent, bool systemProxy, HttpFailure* failure) {
-    HINTERNET internet = InternetOpenA(agent, systemProxy ? INTERNET_OPEN_TYPE_PRECONFIG : INTERNET_OPEN_TYPE_DIRECT,
-                                       nullptr, nullptr, 0);
+    const WinInetFunctions& net = WinInet();
+    if (!net.loaded) {
+        Fail(failure, HttpStage::Session, GetLastError(), "wininet.dll could not be loaded");
+        return nullptr;
+    }
+    DWORD access = systemProxy ? INTERNET_OPEN_TYPE_PRECONFIG : INTERNET_OPEN_TYPE_DIRECT;
+    HINTERNET internet = net.InternetOpenA(agent, access, nullptr, nullptr, 0);
     if (!internet) {
         Fail(failure, HttpStage::Session, GetLastError(), "InternetOpen");
         return nullptr;
@@ -47,23 +51,26 @@ HttpSessionHandle* OpenHttpSession(const char* agent, bool systemProxy, HttpFail
 }
 
 void CloseHttpSession(HttpSessionHandle* session) {
+    const WinInetFunctions& net = WinInet();
     if (!session) return;
-    InternetCloseHandle(session->internet);
+    net.InternetCloseHandle(session->internet);
     delete session;
 }
 
 static DWORD QueryNumber(HINTERNET request, DWORD what, bool* present) {
+    const WinInetFunctions& net = WinInet();
     DWORD value = 0, size = sizeof value, index = 0;
-    *present = HttpQueryInfoA(request, what | HTTP_QUERY_FLAG_NUMBER, &value, &size, &index) != 0;
+    *present = net.HttpQueryInfoA(request, what | HTTP_QUERY_FLAG_NUMBER, &value, &size, &index) != 0;
     return value;
 }
 
 // Opens url; an error status counts as a failure to open, with nothing delivered.
 static HINTERNET OpenAddress(HttpSessionHandle* session, const char* url, HttpFailure* failure) {
+    const WinInetFunctions& net = WinInet();
     SetLastError(0);
     // Certificates are verified: no INTERNET_FLAG_IGNORE_CERT_* flag is ever passed.
-    HINTERNET request = InternetOpenUrlA(session->internet, url, nullptr, 0,
-                                         INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD, 0);
+    HINTERNET request = net.InternetOpenUrlA(session->internet, url, nullptr, 0,
+                                             INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD, 0);
     if (!request) {
         Fail(failure, HttpStage::Open, GetLastError(), "InternetOpenUrl");
         return nullptr;
@@ -76,13 +83,14 @@ static HINTERNET OpenAddress(HttpSessionHandle* session, const char* url, HttpFa
             failure->code = status;
             snprintf(failure->text, sizeof failure->text, "HTTP status %lu", static_cast<unsigned long>(status));
         }
-        InternetCloseHandle(request);
+        net.InternetCloseHandle(request);
         return nullptr;
     }
     return request;
 }
 
 bool HttpGet(HttpSessionHandle* session, const char* url, HttpBodySink sink, void* context, HttpFailure* failure) {
+    const WinInetFunctions& net = WinInet();
     if (!session) {
         Fail(failure, HttpStage::Open, 0, "no session");
         return false;
@@ -98,7 +106,7 @@ bool HttpGet(HttpSessionHandle* session, const char* url, HttpBodySink sink, voi
     if (!ok) Fail(failure, HttpStage::Read, ERROR_NOT_ENOUGH_MEMORY, "buffer");
     while (ok) {
         DWORD got = 0;
-        if (!InternetReadFile(request, piece, kPiece, &got)) {
+        if (!net.InternetReadFile(request, piece, kPiece, &got)) {
             Fail(failure, HttpStage::Read, GetLastError(), "InternetReadFile");
             ok = false;
         } else if (got == 0) {
@@ -125,12 +133,13 @@ bool HttpGet(HttpSessionHandle* session, const char* url, HttpBodySink sink, voi
         ok = false;
     }
     free(piece);
-    InternetCloseHandle(request);
+    net.InternetCloseHandle(request);
     return ok;
 }
 
 // Splits url into its parts for the connect-and-request road that a POST takes.
 bool HttpPostForm(HttpSessionHandle* session, const char* url, const char* body, HttpFailure* failure) {
+    const WinInetFunctions& net = WinInet();
     if (!session) {
         Fail(failure, HttpStage::Open, 0, "no session");
         return false;
@@ -143,7 +152,7 @@ bool HttpPostForm(HttpSessionHandle* session, const char* url, const char* body,
     parts.lpszUrlPath = path;
     parts.dwUrlPathLength = sizeof path;
     parts.dwExtraInfoLength = 1;  // the query stays part of the path
-    if (!InternetCrackUrlA(url, 0, 0, &parts)) {
+    if (!net.InternetCrackUrlA(url, 0, 0, &parts)) {
         Fail(failure, HttpStage::Open, GetLastError(), "InternetCrackUrl");
         return false;
     }
@@ -151,21 +160,21 @@ bool HttpPostForm(HttpSessionHandle* session, const char* url, const char* body,
     snprintf(fullPath, sizeof fullPath, "%s%.*s", path, static_cast<int>(parts.dwExtraInfoLength),
              parts.lpszExtraInfo ? parts.lpszExtraInfo : "");
     bool secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
-    HINTERNET connection = InternetConnectA(session->internet, host, parts.nPort, nullptr, nullptr,
-                                            INTERNET_SERVICE_HTTP, 0, 0);
+    HINTERNET connection = net.InternetConnectA(session->internet, host, parts.nPort, nullptr, nullptr,
+                                                INTERNET_SERVICE_HTTP, 0, 0);
     if (!connection) {
         Fail(failure, HttpStage::Open, GetLastError(), "InternetConnect");
         return false;
     }
-    HINTERNET request = HttpOpenRequestA(connection, "POST", fullPath, nullptr, nullptr, nullptr,
-                                         INTERNET_FLAG_NO_CACHE_WRITE | (secure ? INTERNET_FLAG_SECURE : 0), 0);
+    HINTERNET request = net.HttpOpenRequestA(connection, "POST", fullPath, nullptr, nullptr, nullptr,
+                                             INTERNET_FLAG_NO_CACHE_WRITE | (secure ? INTERNET_FLAG_SECURE : 0), 0);
     bool ok = false;
     if (!request) {
         Fail(failure, HttpStage::Open, GetLastError(), "HttpOpenRequest");
     } else {
         static const char kHeader[] = "Content-Type: application/x-www-form-urlencoded";
-        if (!HttpSendRequestA(request, kHeader, static_cast<DWORD>(strlen(kHeader)), const_cast<char*>(body),
-                              static_cast<DWORD>(strlen(body)))) {
+        if (!net.HttpSendRequestA(request, kHeader, static_cast<DWORD>(strlen(kHeader)), const_cast<char*>(body),
+                                  static_cast<DWORD>(strlen(body)))) {
             Fail(failure, HttpStage::Open, GetLastError(), "HttpSendRequest");
         } else {
             bool present = false;
@@ -177,21 +186,23 @@ bool HttpPostForm(HttpSessionHandle* session, const char* url, const char* body,
                 snprintf(failure->text, sizeof failure->text, "HTTP status %lu", static_cast<unsigned long>(status));
             }
         }
-        InternetCloseHandle(request);
+        net.InternetCloseHandle(request);
     }
-    InternetCloseHandle(connection);
+    net.InternetCloseHandle(connection);
     return ok;
 }
 
 bool Md5Digest(const void* data, size_t len, uint8_t digest[16]) {
+    const BCryptFunctions& bcrypt = BCrypt();
+    if (!bcrypt.loaded) return false;
     BCRYPT_ALG_HANDLE algorithm = nullptr;
-    if (BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_MD5_ALGORITHM, nullptr, 0) != 0) return false;
+    if (bcrypt.OpenAlgorithmProvider(&algorithm, BCRYPT_MD5_ALGORITHM, nullptr, 0) != 0) return false;
     BCRYPT_HASH_HANDLE hash = nullptr;
-    bool ok = BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0) == 0 &&
-              BCryptHashData(hash, static_cast<PUCHAR>(const_cast<void*>(data)), static_cast<ULONG>(len), 0) == 0 &&
-              BCryptFinishHash(hash, digest, 16, 0) == 0;
-    if (hash) BCryptDestroyHash(hash);
-    BCryptCloseAlgorithmProvider(algorithm, 0);
+    bool ok = bcrypt.CreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0) == 0 &&
+              bcrypt.HashData(hash, static_cast<PUCHAR>(const_cast<void*>(data)), static_cast<ULONG>(len), 0) == 0 &&
+              bcrypt.FinishHash(hash, digest, 16, 0) == 0;
+    if (hash) bcrypt.DestroyHash(hash);
+    bcrypt.CloseAlgorithmProvider(algorithm, 0);
     return ok;
 }
 

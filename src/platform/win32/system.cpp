@@ -1,6 +1,7 @@
 // Win32 backend: OS version, machine numbers, privilege, crash handler.
 #include "platform/platform.h"
 #include "platform/win32/handle.h"
+#include "platform/win32/late_libraries.h"
 
 #include <windows.h>
 #include <ctype.h>
@@ -9,12 +10,6 @@
 #include <string.h>
 
 namespace plat {
-
-// Casting through the generic function type keeps the compiler's type check quiet.
-template <typename Fn>
-static Fn ProcAddress(HMODULE module, const char* name) {
-    return module ? reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name))) : nullptr;
-}
 
 std::string LegacyTextToUtf8(const char* text, size_t length) {
     // Windows before 1903 ignores the manifest's UTF-8 code page: the program
