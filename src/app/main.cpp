@@ -58,13 +58,6 @@ static int RunMessageLoop() {
     return 1;
 }
 
-// Naming the keys asks the display driver some 250 times: a thread of Wine's
-// own does it while the main window is made.
-static DWORD WINAPI NameKeys(void*) {
-    BuildKeyNameTable();
-    return 0;
-}
-
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     InstallCrashReporter();
     PerfMilliseconds();
@@ -88,8 +81,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     snprintf(g_baseFolder, sizeof g_baseFolder, "%s%c", startFolder, plat::kSep);
     SetInstallDrive(startFolder);
     InitCommonControls();
-    HANDLE keyNamer = CreateThread(nullptr, 0, NameKeys, nullptr, 0, nullptr);
-    if (!keyNamer) BuildKeyNameTable();
 
     // The settings folder is made here so that the history file can be created
     // on a first start in an empty folder.
@@ -130,10 +121,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         LogSystemError(plat::LastError());
         return 0;
     }
-    if (keyNamer) {
-        WaitForSingleObject(keyNamer, INFINITE);
-        CloseHandle(keyNamer);
-    }
+    // Naming the keys asks the display driver some 250 times: done once the
+    // window shows, and the hotkeys' codes follow from the names read.
+    BuildKeyNameTable();
     ResolveKeyCodes(g_settings, LookupKeyCode);
     PublishSettings(g_settings);
     return RunMessageLoop();
