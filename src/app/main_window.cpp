@@ -267,16 +267,17 @@ static void MakeFixedPage(int index) {
     GiveStockFont(page);
 }
 
+static double g_mainPageSelectMs;  // for the start-up log line
+
 // The pages the user does not see yet are made once the window is up, so that
 // start-up shows the window as soon as the Main page is ready.
-static double g_mainPageSelectMs;
-
 static void MakeHiddenPages() {
     double start = PerfMilliseconds();
     for (int i = 0; i < kFixedTabCount; i++)
         if (!g_tabs[i].page) MakeFixedPage(i);
     RefreshTabRecords();
-    LogMessage("showwintm(%d,%d)", static_cast<int>(g_mainPageSelectMs), static_cast<int>(PerfMilliseconds() - start));
+    LogMessage("showwintm(%d,%d)", static_cast<int>(g_mainPageSelectMs),
+               static_cast<int>(PerfMilliseconds() - start));
     // A first run offers PyTorch once the window is up, so the question has an owner.
     if (g_firstRun) PostMessageA(g_mainWindow, CVM_OFFER_TORCH, 0, 0);
 }
@@ -349,7 +350,9 @@ static INT_PTR CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam,
             const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
             static bool firstOtherNotification = true;
             if (header->hwndFrom == g_tabStrip && header->code == TCN_SELCHANGE) {
-                SelectTab(static_cast<int>(SendMessageA(g_tabStrip, TCM_GETCURSEL, 0, 0)));
+                // A page not made yet (in the first moments after start) leaves the strip on the page shown.
+                if (!SelectTab(static_cast<int>(SendMessageA(g_tabStrip, TCM_GETCURSEL, 0, 0))))
+                    SendMessageA(g_tabStrip, TCM_SETCURSEL, g_tabs.current, 0);
             } else if (firstOtherNotification) {
                 firstOtherNotification = false;
                 SelectTab(kTabMain);
