@@ -244,10 +244,12 @@ static BOOL CALLBACK SetStockFont(HWND child, LPARAM font) noexcept {
 }
 
 // The window and everything in it take the stock variable-pitch font, once each.
+// SetStockFont is not called directly: a noexcept function inlined here would
+// bring C++ clean-up code into the main window procedure (see there).
 static void GiveStockFont(HWND window) {
-    LPARAM font = reinterpret_cast<LPARAM>(GetStockObject(ANSI_VAR_FONT));
-    SetStockFont(window, font);
-    EnumChildWindows(window, SetStockFont, font);
+    WPARAM font = reinterpret_cast<WPARAM>(GetStockObject(ANSI_VAR_FONT));
+    SendMessageA(window, WM_SETFONT, font, FALSE);
+    EnumChildWindows(window, SetStockFont, static_cast<LPARAM>(font));
 }
 
 static constexpr int kPageTemplates[kFixedTabCount] = {IDD_PAGE_MAIN, IDD_PAGE_SCRIPTS, IDD_PAGE_NOTHING,
