@@ -18,7 +18,15 @@ Fn ProcAddress(HMODULE module, const char* name) {
 
 // A DLL of the system folder, never one beside the program or in the current folder.
 inline HMODULE LoadSystemLibrary(const char* name) {
-    return LoadLibraryExA(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (HMODULE module = LoadLibraryExA(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) return module;
+    if (GetLastError() != ERROR_INVALID_PARAMETER) return nullptr;
+    // A Windows 7 without the search-path update: the full path says the same.
+    char path[MAX_PATH + 32];
+    UINT length = GetSystemDirectoryA(path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return nullptr;
+    lstrcatA(path, "\\");
+    lstrcatA(path, name);
+    return LoadLibraryA(path);
 }
 
 struct WinInetFunctions {
