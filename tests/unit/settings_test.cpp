@@ -67,17 +67,22 @@ const char* const kFullFile =
     "editorusetabs:1\n"
     "editorlineshrink:0\n";
 
+// The hotkeys of kFullFile, each on its own code.
+void ExpectFullFileKeyCodes() {
+    EXPECT_EQ(g_settings.restartKeyCode, kF9);
+    EXPECT_EQ(g_settings.debugKeyCode, kF5);
+    EXPECT_EQ(g_settings.folderKeyCode, kF12);
+    EXPECT_EQ(g_settings.editKeyCode, 0);
+    EXPECT_EQ(g_settings.deleteKeyCode, 46);
+}
+
 TEST_F(SettingsFile, ReadsEveryLineByPositionAndWritesTheSameBytesBack) {
     WriteBytes(SettingsPath(), kFullFile);
     ASSERT_TRUE(LoadSettings());
     EXPECT_STREQ(g_settings.userName, "someone@example.org");
     EXPECT_STREQ(g_settings.loginDigest, "0123456789abcdef0123456789abcdef");
     EXPECT_STREQ(g_settings.pypath, "C:\\Python311\\python.exe");
-    EXPECT_EQ(g_settings.restartKeyCode, kF9);
-    EXPECT_EQ(g_settings.debugKeyCode, kF5);
-    EXPECT_EQ(g_settings.folderKeyCode, kF12);
-    EXPECT_EQ(g_settings.editKeyCode, 0);
-    EXPECT_EQ(g_settings.deleteKeyCode, 46);
+    ExpectFullFileKeyCodes();
     EXPECT_EQ(g_searchFlags.includeText, 1);
     EXPECT_EQ(g_searchFlags.subfolders, 1);
     EXPECT_EQ(g_settings.winX, -4);
@@ -198,11 +203,7 @@ TEST_F(SettingsFile, KeyCodesResolvedAfterTheLoadMatchADirectLoad) {
     EXPECT_EQ(g_settings.restartKeyCode, 0);
     EXPECT_EQ(g_settings.debugKeyCode, 0);
     ResolveKeyCodes(g_settings, LookupKeyCode);
-    EXPECT_EQ(g_settings.restartKeyCode, kF9);
-    EXPECT_EQ(g_settings.debugKeyCode, kF5);
-    EXPECT_EQ(g_settings.folderKeyCode, kF12);
-    EXPECT_EQ(g_settings.editKeyCode, 0);
-    EXPECT_EQ(g_settings.deleteKeyCode, 46);
+    ExpectFullFileKeyCodes();
 }
 
 TEST_F(SettingsFile, MissingFileIsRecreatedWithTheDefaults) {
