@@ -47,7 +47,9 @@ class LateLibrary {
 public:
     LateLibrary(const char* soname, std::string* problem) : problem_(problem) {
         handle_ = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
-        if (!handle_) *problem_ = std::string(soname) + " could not be loaded: " + dlerror();
+        if (handle_) return;
+        const char* reason = dlerror();
+        *problem_ = std::string(soname) + " could not be loaded: " + (reason ? reason : "no reason given");
     }
     template <typename Function>
     void Find(const char* name, Function* function) {
