@@ -51,9 +51,8 @@ HttpSessionHandle* OpenHttpSession(const char* agent, bool systemProxy, HttpFail
 }
 
 void CloseHttpSession(HttpSessionHandle* session) {
-    const WinInetFunctions& net = WinInet();
     if (!session) return;
-    net.InternetCloseHandle(session->internet);
+    WinInet().InternetCloseHandle(session->internet);  // loaded: the session was opened with it
     delete session;
 }
 
