@@ -33,7 +33,7 @@ from harness import OUT, PROGRAM, ROOT, prepare  # noqa: E402
 BENCH = ROOT / "tools" / "bench"
 WINE_RUN = str(ROOT / "tools" / "wine-run")
 SCRATCH = None  # the run's scratch folder: base folders and the floors
-GUI_LIBS = ["-lcomctl32", "-lgdi32", "-luser32", "-lcomdlg32", "-lshell32", "-lole32", "-ladvapi32"]
+GUI_LIBS = ["-lcomctl32", "-lgdi32", "-luser32", "-ladvapi32"]  # what Corvane links; the rest it opens on first use
 
 
 def build_waiter(folder):

@@ -170,14 +170,19 @@ static void FocusPage(int index) {
     if (kFocus[index]) SetFocus(GetDlgItem(page, kFocus[index]));
 }
 
-bool SelectTab(int index) {
-    if (index < 0 || index >= kTabRecordCount || !g_tabs[index].page) return false;
+// Hides the page on show and shows page index in its place.
+static void ShowPage(int index) {
     if (HWND current = g_tabs[g_tabs.current].page) ShowWindow(current, SW_HIDE);
     g_tabs.current = index;
     SendMessageA(g_tabStrip, TCM_SETCURSEL, index, 0);
     RECT r = PageRect();
     HWND page = g_tabs[index].page;
     SetWindowPos(page, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_SHOWWINDOW);
+}
+
+bool SelectTab(int index) {
+    if (index < 0 || index >= kTabRecordCount || !g_tabs[index].page) return false;
+    ShowPage(index);
     FocusPage(index);
     return true;
 }
@@ -221,6 +226,10 @@ static void ShowInterpreterStatus() {
     SetWindowTextA(g_statusFields[1], text);
 }
 
+static void PlaceProgressBar(int width, int height) {
+    MoveWindow(g_progressBar, width - 300, height - kStatusHeight, 300, kStatusHeight, TRUE);
+}
+
 static void LayoutMainWindow(int width, int height) {
     MoveWindow(g_tabStrip, 2, 2, width - 4, height - 27, TRUE);
     if (HWND page = g_tabs[g_tabs.current].page) {
@@ -231,7 +240,7 @@ static void LayoutMainWindow(int width, int height) {
     MoveWindow(g_statusFields[0], 0, y, 300, kStatusHeight, TRUE);
     MoveWindow(g_statusFields[1], 300, y, 300, kStatusHeight, TRUE);
     MoveWindow(g_statusFields[2], 600, y, width > 600 ? width - 600 : 0, kStatusHeight, TRUE);
-    if (g_progressBar) MoveWindow(g_progressBar, width - 300, y, 300, kStatusHeight, TRUE);
+    if (g_progressBar) PlaceProgressBar(width, height);
     ShowInterpreterStatus();
     SaveWindowPlacement();
 }
@@ -271,27 +280,50 @@ static void MakeFixedPage(int index) {
 
 static double g_mainPageSelectMs;  // for the start-up log line
 
-// The pages the user does not see yet are made once the window is up, so that
+// The installers' progress bar, hidden until a batch of installers runs.
+static void MakeProgressBar() {
+    g_progressBar = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD, 0, 0, 300, GetSystemMetrics(SM_CYHSCROLL),
+                                    g_mainWindow, nullptr, g_instance, nullptr);
+    SendMessageA(g_progressBar, PBM_SETRANGE, 0, MAKELPARAM(0, 90));
+    RECT client;
+    GetClientRect(g_mainWindow, &client);
+    PlaceProgressBar(client.right, client.bottom);
+}
+
+// What the user does not see yet is made once the window is up, so that
 // start-up shows the window as soon as the Main page is ready.
 static void MakeHiddenPages() {
     double start = PerfMilliseconds();
     for (int i = 0; i < kFixedTabCount; i++)
         if (!g_tabs[i].page) MakeFixedPage(i);
     RefreshTabRecords();
+    MakeProgressBar();
     LogMessage("showwintm(%d,%d)", static_cast<int>(g_mainPageSelectMs),
                static_cast<int>(PerfMilliseconds() - start));
     // A first run offers PyTorch once the window is up, so the question has an owner.
     if (g_firstRun) PostMessageA(g_mainWindow, CVM_OFFER_TORCH, 0, 0);
 }
 
-static BOOL InitMainWindow(HWND window) {
-    g_mainWindow = window;
+// Under Wine the X driver converts the icon for the window manager.
+static void SetWindowIcons(HWND window) {
     HICON icon = static_cast<HICON>(LoadImageA(g_instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON, 32, 32, 0));
     SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
     SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+}
 
+// Makes what the first look at the window needs. Without the common controls
+// there is no window to show: it is destroyed, and CreateMainWindow fails.
+static void InitMainWindow(HWND window) {
+    g_mainWindow = window;
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_TAB_CLASSES};
-    if (!InitCommonControlsEx(&controls)) return FALSE;
+    if (!InitCommonControlsEx(&controls)) {
+        DestroyWindow(window);
+        return;
+    }
+
+    // Placed before its children are made, so that they are laid out once.
+    if (g_settings.winCx > 0)
+        MoveWindow(window, g_settings.winX, g_settings.winY, g_settings.winCx, g_settings.winCy, FALSE);
 
     RECT client;
     GetClientRect(window, &client);
@@ -307,7 +339,9 @@ static BOOL InitMainWindow(HWND window) {
     LogMessage("WinVer:%.2f \r\n Python %s:%s", g_settings.osMajorVersion, g_settings.pyversion, g_settings.pypath);
 
     static const char* const kLabels[kFixedTabCount] = {"Main", "Scripts", "Nothing", "Settings", "System"};
+    SendMessageA(g_tabStrip, WM_SETREDRAW, FALSE, 0);  // one layout of the items, not one per item
     for (int i = 0; i < kFixedTabCount; i++) AddTab(kLabels[i], i);
+    SendMessageA(g_tabStrip, WM_SETREDRAW, TRUE, 0);
 
     static const int kStatusIds[3] = {IDC_STATUS_LEFT, IDC_STATUS_MIDDLE, IDC_STATUS_RIGHT};
     for (int i = 0; i < 3; i++)
@@ -318,27 +352,17 @@ static BOOL InitMainWindow(HWND window) {
 
     StartTimer();
 
-    if (g_settings.winCx > 0)
-        MoveWindow(window, g_settings.winX, g_settings.winY, g_settings.winCx, g_settings.winCy, TRUE);
-
     MakeFixedPage(kTabMain);
     RefreshTabRecords();
     double selectStart = PerfMilliseconds();
-    SelectTab(kTabMain);
+    ShowPage(kTabMain);  // the focus follows once the window is painted
     g_mainPageSelectMs = PerfMilliseconds() - selectStart;
 
     // The pages took the font when they were made.
     GiveStockFont(g_tabStrip);
     for (HWND field : g_statusFields) GiveStockFont(field);
 
-    g_progressBar = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD | WS_VISIBLE, client.left, 0, 300,
-                                    GetSystemMetrics(SM_CYHSCROLL), window, nullptr, g_instance, nullptr);
-    SendMessageA(g_progressBar, PBM_SETRANGE, 0, MAKELPARAM(0, 90));
-    ShowWindow(g_progressBar, SW_HIDE);
-
-    GetClientRect(window, &client);
     LayoutMainWindow(client.right, client.bottom);
-    return TRUE;
 }
 
 // Not noexcept, unlike the other procedures: under Winelib a fault in a command
@@ -347,7 +371,8 @@ static BOOL InitMainWindow(HWND window) {
 static INT_PTR CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG:
-            return InitMainWindow(window);
+            InitMainWindow(window);
+            return FALSE;  // the focus is placed once the window is painted
         case WM_NOTIFY: {
             const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
             static bool firstOtherNotification = true;
@@ -456,10 +481,14 @@ static void ShowEditorCaret(const char* position) { SetDlgItemTextA(g_mainWindow
 HWND CreateMainWindow() {
     SetEditorObserver({ShowEditorModified, ShowEditorCaret});
     HWND window = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, MainWindowProc, 0);
-    if (!window) return nullptr;
+    if (!window || !IsWindow(window)) return nullptr;
     ShowWindow(window, SW_SHOW);
-    FocusPage(g_tabs.current);  // showing the dialog moved the focus to its first control
-    UpdateWindow(window);       // painted before the other pages are made
+    UpdateWindow(window);
+    // What the first look does not need follows the paint: the icons, the
+    // focus (under Wine the first focus starts the input method) and the
+    // other pages.
+    SetWindowIcons(window);
+    FocusPage(g_tabs.current);
     PostMessageA(window, CVM_MAKE_HIDDEN_PAGES, 0, 0);
     return window;
 }

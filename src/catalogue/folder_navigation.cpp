@@ -3,13 +3,13 @@
 #include "catalogue/scripts_page_parts.h"
 
 #include <commctrl.h>
-#include <shlobj.h>
 #include <stdio.h>
 
 #include "base/gui_state.h"
 #include "base/log.h"
 #include "catalogue/scripts_page.h"
 #include "platform/platform.h"
+#include "platform/system_library.h"
 #include "resources/resource.h"
 
 namespace scripts_page {
@@ -117,9 +117,11 @@ void BrowseForFolder() {
     info.lpfn = BrowserStarts;
     info.lParam = reinterpret_cast<LPARAM>(start);
     char chosen[MAX_PATH] = "", folder[kFolderCapacity] = "";
-    if (LPITEMIDLIST item = SHBrowseForFolderA(&info)) {
-        SHGetPathFromIDListA(item, chosen);
-        CoTaskMemFree(item);
+    const plat::ShellFunctions& shell = plat::Shell();
+    LPITEMIDLIST item = shell.SHBrowseForFolderA ? shell.SHBrowseForFolderA(&info) : nullptr;
+    if (item && shell.SHGetPathFromIDListA && shell.CoTaskMemFree) {
+        shell.SHGetPathFromIDListA(item, chosen);
+        shell.CoTaskMemFree(item);
         FromBrowserPath(chosen, folder, sizeof folder);
     }
     LogMessage("newfolder %s", folder);

@@ -59,6 +59,8 @@ void CreateWebsiteList(HWND page) {
                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL,
                                  0, 0, 10, 10, page, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_WEB_LIST)),
                                  g_instance, nullptr);
+    // Not drawn while it is set up: each column would update its scroll bars.
+    SendMessageA(g_web.list, WM_SETREDRAW, FALSE, 0);
     ListView_SetExtendedListViewStyle(g_web.list, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT |
                                                       LVS_EX_HEADERDRAGDROP | LVS_EX_SUBITEMIMAGES);
     static const struct {
@@ -75,6 +77,7 @@ void CreateWebsiteList(HWND page) {
     }
     ListView_SetImageList(g_web.list, g_smallIcons, LVSIL_SMALL);
     SendMessageA(page, WM_SIZE, 0, 0);  // the page lays the new list out
+    SendMessageA(g_web.list, WM_SETREDRAW, TRUE, 0);
 }
 
 void FillList() {

@@ -1,6 +1,5 @@
 #include "online/updater.h"
 
-#include <shellapi.h>
 #include <stdio.h>
 
 #include "base/app_state.h"
@@ -9,6 +8,7 @@
 #include "online/login.h"
 #include "online/transfers.h"
 #include "platform/platform.h"
+#include "platform/system_library.h"
 
 static constexpr const char* kUpdaterName = "CorvaneUpdater.exe";
 
@@ -36,7 +36,9 @@ void CheckForUpdates(HWND button) {
                                              "here; Corvane keeps running");
         return;
     }
-    HINSTANCE started = ShellExecuteA(nullptr, "runas", path, nullptr, g_baseFolder, SW_SHOWNORMAL);
+    auto shellExecute = plat::Shell().ShellExecuteA;
+    HINSTANCE started = shellExecute ? shellExecute(nullptr, "runas", path, nullptr, g_baseFolder, SW_SHOWNORMAL)
+                                     : reinterpret_cast<HINSTANCE>(SE_ERR_DLLNOTFOUND);
     if (reinterpret_cast<INT_PTR>(started) <= 32) {
         LogMessage("\r\nCheckUpdates: the updater did not start (%d)", static_cast<int>(reinterpret_cast<INT_PTR>(started)));
         return;

@@ -6,7 +6,6 @@
 
 #include <windows.h>
 #include <commctrl.h>
-#include <commdlg.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -22,6 +21,7 @@
 #include "exec/capture_threads.h"
 #include "base/log.h"
 #include "platform/platform.h"
+#include "platform/system_library.h"
 #include "pyenv/interpreter.h"
 #include "pyenv/inventory.h"
 #include "pyenv/package_rules.h"
@@ -405,7 +405,8 @@ void ChooseLibraryFile(HWND dialog) {
     open.lpstrFile = path;
     open.nMaxFile = sizeof path;
     open.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
-    if (GetOpenFileNameA(&open)) SetDlgItemTextA(dialog, IDC_LIB_NAME, path);
+    auto chooseFile = plat::Shell().GetOpenFileNameA;
+    if (chooseFile && chooseFile(&open)) SetDlgItemTextA(dialog, IDC_LIB_NAME, path);
 }
 
 void InstallFromText(const char* text, const char* extras) {

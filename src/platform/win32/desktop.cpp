@@ -1,14 +1,16 @@
 // Win32 backend: the shell's openers.
 #include <windows.h>
-#include <shellapi.h>
 #include <string.h>
 
 #include "platform/platform.h"
+#include "platform/system_library.h"
 
 namespace plat {
 
 bool OpenInShell(const char* target) {
-    return reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "open", target, nullptr, nullptr, SW_SHOWNORMAL)) > 32;
+    auto shellExecute = Shell().ShellExecuteA;
+    return shellExecute &&
+           reinterpret_cast<INT_PTR>(shellExecute(nullptr, "open", target, nullptr, nullptr, SW_SHOWNORMAL)) > 32;
 }
 
 bool OpenWithTextHandler(const char* path) {
@@ -23,7 +25,8 @@ bool OpenWithTextHandler(const char* path) {
     info.lpClass = ".txt";
     info.lpDirectory = folder;
     info.nShow = SW_SHOWNORMAL;
-    return ShellExecuteExA(&info) != FALSE;
+    auto shellExecute = Shell().ShellExecuteExA;
+    return shellExecute && shellExecute(&info) != FALSE;
 }
 
 }  // namespace plat

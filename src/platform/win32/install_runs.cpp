@@ -3,7 +3,6 @@
 #define PSAPI_VERSION 2
 #include <windows.h>
 #include <psapi.h>
-#include <shellapi.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/system_library.h"
 #include "platform/win32/handle.h"
 
 namespace plat {
@@ -24,7 +24,12 @@ bool RunProgramAndWait(const char* program, const char* parameters, uint32_t* ex
     info.lpParameters = parameters;
     info.nShow = SW_SHOW;
     *error = 0;
-    if (!ShellExecuteExA(&info) || !info.hProcess) {
+    auto shellExecute = Shell().ShellExecuteExA;
+    if (!shellExecute) {
+        *error = ERROR_PROC_NOT_FOUND;
+        return false;
+    }
+    if (!shellExecute(&info) || !info.hProcess) {
         *error = GetLastError();
         return false;
     }

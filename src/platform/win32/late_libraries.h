@@ -8,26 +8,9 @@
 #include <bcrypt.h>
 #include <wininet.h>
 
+#include "platform/system_library.h"
+
 namespace plat {
-
-// Casting through the generic function type keeps the compiler's type check quiet.
-template <typename Fn>
-Fn ProcAddress(HMODULE module, const char* name) {
-    return module ? reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name))) : nullptr;
-}
-
-// A DLL of the system folder, never one beside the program or in the current folder.
-inline HMODULE LoadSystemLibrary(const char* name) {
-    if (HMODULE module = LoadLibraryExA(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) return module;
-    if (GetLastError() != ERROR_INVALID_PARAMETER) return nullptr;
-    // A Windows 7 without the search-path update: the full path says the same.
-    char path[MAX_PATH + 32];
-    UINT length = GetSystemDirectoryA(path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return nullptr;
-    lstrcatA(path, "\\");
-    lstrcatA(path, name);
-    return LoadLibraryA(path);
-}
 
 struct WinInetFunctions {
     bool loaded;  // every function below was found
