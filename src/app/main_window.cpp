@@ -226,23 +226,39 @@ static void ShowInterpreterStatus() {
     SetWindowTextA(g_statusFields[1], text);
 }
 
-static void PlaceProgressBar(int width, int height) {
-    MoveWindow(g_progressBar, width - 300, height - kStatusHeight, 300, kStatusHeight, TRUE);
+// Where the main window's own children go in a client area of width x height
+// (x, y, width, height each). They are made in place, and moved on a resize.
+struct MainWindowGeometry {
+    int strip[4];
+    int status[3][4];
+    int progress[4];
+};
+
+static MainWindowGeometry GeometryFor(int width, int height) {
+    int y = height - kStatusHeight;
+    return {{2, 2, width - 4, height - 27},
+            {{0, y, 300, kStatusHeight}, {300, y, 300, kStatusHeight}, {600, y, width > 600 ? width - 600 : 0, kStatusHeight}},
+            {width - 300, y, 300, kStatusHeight}};
 }
 
+static void Place(HWND window, const int (&box)[4]) { MoveWindow(window, box[0], box[1], box[2], box[3], TRUE); }
+
 static void LayoutMainWindow(int width, int height) {
-    MoveWindow(g_tabStrip, 2, 2, width - 4, height - 27, TRUE);
+    MainWindowGeometry geometry = GeometryFor(width, height);
+    Place(g_tabStrip, geometry.strip);
     if (HWND page = g_tabs[g_tabs.current].page) {
         RECT r = PageRect();
         MoveWindow(page, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     }
-    int y = height - kStatusHeight;
-    MoveWindow(g_statusFields[0], 0, y, 300, kStatusHeight, TRUE);
-    MoveWindow(g_statusFields[1], 300, y, 300, kStatusHeight, TRUE);
-    MoveWindow(g_statusFields[2], 600, y, width > 600 ? width - 600 : 0, kStatusHeight, TRUE);
-    if (g_progressBar) PlaceProgressBar(width, height);
+    for (int i = 0; i < 3; i++) Place(g_statusFields[i], geometry.status[i]);
+    if (g_progressBar) Place(g_progressBar, geometry.progress);
     ShowInterpreterStatus();
     SaveWindowPlacement();
+}
+
+static HWND MakeChild(const char* windowClass, DWORD style, const int (&box)[4], int id) {
+    return CreateWindowExA(0, windowClass, "", WS_CHILD | style, box[0], box[1], box[2], box[3], g_mainWindow,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), g_instance, nullptr);
 }
 
 // The window is not shown yet: nothing to redraw, and under Wine each redraw
@@ -282,12 +298,10 @@ static double g_mainPageSelectMs;  // for the start-up log line
 
 // The installers' progress bar, hidden until a batch of installers runs.
 static void MakeProgressBar() {
-    g_progressBar = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD, 0, 0, 300, GetSystemMetrics(SM_CYHSCROLL),
-                                    g_mainWindow, nullptr, g_instance, nullptr);
-    SendMessageA(g_progressBar, PBM_SETRANGE, 0, MAKELPARAM(0, 90));
     RECT client;
     GetClientRect(g_mainWindow, &client);
-    PlaceProgressBar(client.right, client.bottom);
+    g_progressBar = MakeChild(PROGRESS_CLASSA, 0, GeometryFor(client.right, client.bottom).progress, 0);
+    SendMessageA(g_progressBar, PBM_SETRANGE, 0, MAKELPARAM(0, 90));
 }
 
 // What the user does not see yet is made once the window is up, so that
@@ -327,11 +341,9 @@ static void InitMainWindow(HWND window) {
 
     RECT client;
     GetClientRect(window, &client);
-    g_tabStrip = CreateWindowExA(0, WC_TABCONTROLA, "",
-                                 WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TCS_OWNERDRAWFIXED | TCS_FIXEDWIDTH,
-                                 client.left + 2, client.top + 2, client.right - client.left - 4,
-                                 client.bottom - client.top - 98, window,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_TABSTRIP)), g_instance, nullptr);
+    MainWindowGeometry geometry = GeometryFor(client.right, client.bottom);
+    g_tabStrip = MakeChild(WC_TABCONTROLA, WS_VISIBLE | WS_CLIPSIBLINGS | TCS_OWNERDRAWFIXED | TCS_FIXEDWIDTH,
+                           geometry.strip, IDC_TABSTRIP);
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(g_tabStrip));
 
     // Log lines wait for the System page's pane until it is made.
@@ -345,10 +357,8 @@ static void InitMainWindow(HWND window) {
 
     static const int kStatusIds[3] = {IDC_STATUS_LEFT, IDC_STATUS_MIDDLE, IDC_STATUS_RIGHT};
     for (int i = 0; i < 3; i++)
-        g_statusFields[i] = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_DISABLED | ES_READONLY,
-                                            0, 0, 10, kStatusHeight, window,
-                                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusIds[i])), g_instance,
-                                            nullptr);
+        g_statusFields[i] = MakeChild("EDIT", WS_VISIBLE | WS_BORDER | WS_DISABLED | ES_READONLY, geometry.status[i],
+                                      kStatusIds[i]);
 
     StartTimer();
 
@@ -362,7 +372,9 @@ static void InitMainWindow(HWND window) {
     GiveStockFont(g_tabStrip);
     for (HWND field : g_statusFields) GiveStockFont(field);
 
-    LayoutMainWindow(client.right, client.bottom);
+    // Everything was made in place; the status and the saved placement follow as after a resize.
+    ShowInterpreterStatus();
+    SaveWindowPlacement();
 }
 
 // Not noexcept, unlike the other procedures: under Winelib a fault in a command

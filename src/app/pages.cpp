@@ -27,9 +27,15 @@
 
 static int TabIndexOf(HWND page) { return GetDlgCtrlID(page) - IDC_PAGE_BASE; }
 
+// Set in WM_WINDOWPOSCHANGED when the client area keeps its size (no WM_SIZE
+// follows); Wine's headers name it, MinGW's do not.
+constexpr UINT kSwpNoClientSize = 0x0800;
+
+// Only the page on show is laid out: a hidden one is laid out when it shows,
+// so that a page set up before it shows is laid out once.
 static void LayoutPage(HWND page) {
     int index = TabIndexOf(page);
-    if (index != g_tabs.current) return;  // only the page on show is laid out
+    if (index != g_tabs.current || !(GetWindowLongPtrA(page, GWL_STYLE) & WS_VISIBLE)) return;
     RECT r;
     GetClientRect(page, &r);
     RECT count = {};
@@ -169,10 +175,16 @@ static INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
         case WM_SIZE:
             LayoutPage(page);
             return TRUE;
-        case WM_WINDOWPOSCHANGED:
+        case WM_WINDOWPOSCHANGED: {
             // SelectTab shows a page with SetWindowPos, which sends no WM_SHOWWINDOW.
-            if (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW) OnPageShown(page);
+            // A new size brings WM_SIZE, and with it the layout, after this.
+            UINT flags = reinterpret_cast<const WINDOWPOS*>(lParam)->flags;
+            if (flags & SWP_SHOWWINDOW) {
+                if (flags & (SWP_NOSIZE | kSwpNoClientSize)) LayoutPage(page);
+                OnPageShown(page);
+            }
             return FALSE;
+        }
         case CVM_PAGE_SETUP:
             SetUpPage(page);
             return TRUE;

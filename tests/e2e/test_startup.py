@@ -111,11 +111,20 @@ def check_shared_block(path):
         assert block[:412080].count(0) == 412080  # no run has written a slot area
 
 
+# The control each page starts in: the keyboard goes there when the page shows.
+FOCUS_ON_SHOW = {TAB_MAIN: IDC_WEB_SEARCH, TAB_SCRIPTS: IDC_SEARCH_TEXT, TAB_NOTHING: IDC_REPO_ADDRESS,
+                 TAB_SETTINGS: IDC_PACKAGE_SEARCH}
+
+
 def test_every_fixed_page_shows_its_controls(build, start_corvane, screenshot):
     corvane = start_corvane()
+    # The window takes the focus once it is painted, in the Main page's search box.
+    corvane.ui("wait", 5000, "focused", TAB_MAIN, IDC_WEB_SEARCH)
     for page, expected in PAGE_CONTROLS.items():
         corvane.ui("select-tab", page)
         corvane.ui("wait", 5000, "visible", "main", IDC_PAGE_BASE + page)
+        if page in FOCUS_ON_SHOW:
+            corvane.ui("wait", 5000, "focused", page, FOCUS_ON_SHOW[page])
         screenshot(f"{build.name}-page{page}")
         found = controls(corvane, page)
         for control, label in expected.items():

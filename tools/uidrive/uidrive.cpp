@@ -964,6 +964,12 @@ Check TabCondition(const Args& args) {
 bool IsChecked(HWND hwnd) { return Send(hwnd, BM_GETCHECK) == BST_CHECKED; }
 bool IsVisible(HWND hwnd) { return IsWindowVisible(hwnd) != FALSE; }
 bool IsEnabled(HWND hwnd) { return IsWindowEnabled(hwnd) != FALSE; }
+// Focus belongs to a thread: asked of the thread that made the window.
+bool HasFocus(HWND hwnd) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(hwnd, nullptr), &info) && info.hwndFocus == hwnd;
+}
 
 struct Condition {
     const char* name;
@@ -992,6 +998,8 @@ const Condition kConditions[] = {
      "The check box is checked."},
     {"unchecked", "PAGE ID", 2, [](const Args& a) { return ControlState(a, IsChecked, "checked", "unchecked", false); },
      "The check box exists and is not checked."},
+    {"focused", "PAGE ID", 2, [](const Args& a) { return ControlState(a, HasFocus, "focused", "not focused", true); },
+     "The control has the keyboard focus of the thread that made it."},
     {"tab", "N", 1, TabCondition, "The current tab is N."},
     {"rows", "PAGE ID OP N", 4, RowsCondition, "The list view's row count; OP is at-least, at-most or equals."},
     {"reply", "PAGE ID MSG WPARAM OP N", 6, ReplyCondition,
