@@ -26,8 +26,9 @@ def prepare(display=":57"):
         while Path(f"/tmp/.X11-unix/X{number}").exists() or Path(f"/tmp/.X{number}-lock").exists():
             number += 1
         display = f":{number}"
-        subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        atexit.register(xvfb.terminate)
         os.environ["DISPLAY"] = display
         while not Path(f"/tmp/.X11-unix/X{display[1:]}").exists():
             time.sleep(0.05)
@@ -35,8 +36,11 @@ def prepare(display=":57"):
     os.environ["WINEDEBUG"] = "-all"
     block = os.environ.setdefault("CORVANE_BLOCK_NAME", f"corvane-bench-{os.getpid()}")  # not a user's block
     atexit.register(lambda: Path("/dev/shm", block).unlink(missing_ok=True))
-    # A wineserver started from inside a captured command would hold its pipe open.
-    subprocess.run(["/usr/lib/wine/wineserver", "-p"], check=False)
+    # Warm for the measurements and gone a minute after the last start. Its
+    # output goes nowhere: a server left holding the caller's pipe would keep
+    # a captured run of the benchmark from ending.
+    subprocess.run(["/usr/lib/wine/wineserver", "-p60"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   check=False)
 
 
 def ui(*args, timeout=120):
