@@ -351,7 +351,7 @@ static void InitMainWindow(HWND window) {
     LogMessage("WinVer:%.2f \r\n Python %s:%s", g_settings.osMajorVersion, g_settings.pyversion, g_settings.pypath);
 
     static const char* const kLabels[kFixedTabCount] = {"Main", "Scripts", "Nothing", "Settings", "System"};
-    SendMessageA(g_tabStrip, WM_SETREDRAW, FALSE, 0);  // one layout of the items, not one per item
+    SendMessageA(g_tabStrip, WM_SETREDRAW, FALSE, 0);  // not redrawn for each item
     for (int i = 0; i < kFixedTabCount; i++) AddTab(kLabels[i], i);
     SendMessageA(g_tabStrip, WM_SETREDRAW, TRUE, 0);
 
