@@ -237,7 +237,9 @@ struct MainWindowGeometry {
 static MainWindowGeometry GeometryFor(int width, int height) {
     int y = height - kStatusHeight;
     return {{2, 2, width - 4, height - 27},
-            {{0, y, 300, kStatusHeight}, {300, y, 300, kStatusHeight}, {600, y, width > 600 ? width - 600 : 0, kStatusHeight}},
+            {{0, y, 300, kStatusHeight},
+             {300, y, 300, kStatusHeight},
+             {600, y, width > 600 ? width - 600 : 0, kStatusHeight}},
             {width - 300, y, 300, kStatusHeight}};
 }
 
