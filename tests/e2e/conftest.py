@@ -192,6 +192,10 @@ class Corvane:
         out = subprocess.run(["ps", "-ww", "-eo", "pid,args"], capture_output=True, text=True).stdout
         strays = [int(line.split(None, 1)[0]) for line in out.splitlines()[1:]
                   if base in line and int(line.split(None, 1)[0]) != os.getpid()]
+        # A Windows build runs under Wine in a process the group kill may not
+        # reach, and its command line does not name the base: it works inside it.
+        strays += [pid for pid in map(int, filter(str.isdigit, os.listdir("/proc")))
+                   if pid != os.getpid() and working_inside(pid, base)]
         for pid in descendants(self.process.pid, lambda args: True) + strays:
             try:
                 os.kill(pid, 9)
@@ -204,6 +208,13 @@ class Corvane:
         # test's driver must not find them.
         self.ui("wait", 15000, "no-window", check=False, timeout=30)
         self.log.close()
+
+
+def working_inside(pid, folder):
+    try:
+        return os.readlink(f"/proc/{pid}/cwd").startswith(folder)
+    except OSError:  # gone, or not ours to read
+        return False
 
 
 @pytest.fixture
