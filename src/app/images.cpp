@@ -20,10 +20,20 @@ static HIMAGELIST LoadIconList(int size, int strip) {
     return list;
 }
 
-void LoadImages() {
-    g_smallIcons = LoadIconList(16, IDB_LIST_STRIP_16);
-    g_largeIcons = LoadIconList(32, IDB_LIST_STRIP_32);
-    auto bitmap = [](int id) { return LoadBitmapA(g_instance, MAKEINTRESOURCEA(id)); };
-    g_buttonImages = {bitmap(IDB_TAB_CLOSE), bitmap(IDB_TAB_CLOSE_HOT), bitmap(IDB_CLOSE_ALL), bitmap(IDB_REFRESH),
-                      bitmap(IDB_REFRESH_HOT)};
+void LoadImages() { g_smallIcons = LoadIconList(16, IDB_LIST_STRIP_16); }
+
+void LoadLargeIcons() {
+    if (!g_largeIcons) g_largeIcons = LoadIconList(32, IDB_LIST_STRIP_32);
+}
+
+const ButtonImages& ButtonBitmaps() {
+    static ButtonImages images;
+    static bool loaded;
+    if (!loaded) {
+        loaded = true;
+        auto bitmap = [](int id) { return LoadBitmapA(g_instance, MAKEINTRESOURCEA(id)); };
+        images = {bitmap(IDB_TAB_CLOSE), bitmap(IDB_TAB_CLOSE_HOT), bitmap(IDB_CLOSE_ALL), bitmap(IDB_REFRESH),
+                  bitmap(IDB_REFRESH_HOT)};
+    }
+    return images;
 }

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "app/images.h"
 #include "app/menus.h"
 #include "app/open_script.h"
 #include "app/pages.h"
@@ -45,7 +46,7 @@ static LRESULT CALLBACK CloseButtonProc(HWND button, UINT message, WPARAM wParam
         int tab = g_tabs.FindByCloseButton(button);
         if (tab >= 0 && !g_tabs[tab].closeHover) {
             g_tabs[tab].closeHover = 1;
-            SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(g_buttonImages.tabCloseHot));
+            SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(ButtonBitmaps().tabCloseHot));
             TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, button, 0};
             TrackMouseEvent(&track);
         }
@@ -53,7 +54,7 @@ static LRESULT CALLBACK CloseButtonProc(HWND button, UINT message, WPARAM wParam
         int tab = g_tabs.FindByCloseButton(button);
         if (tab >= 0 && g_tabs[tab].closeHover) {
             g_tabs[tab].closeHover = 0;
-            SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(g_buttonImages.tabClose));
+            SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(ButtonBitmaps().tabClose));
         }
     }
     return DefSubclassProc(button, message, wParam, lParam);
@@ -103,13 +104,13 @@ void AddTab(const char* label, int index) {
     if (g_tabs.count >= 6 && !g_closeAllButton) {
         RECT strip;
         GetClientRect(g_tabStrip, &strip);
-        g_closeAllButton = CreateCloseButton("X", strip.right - 20, strip.top + 1, 19, 18, g_buttonImages.closeAll);
+        g_closeAllButton = CreateCloseButton("X", strip.right - 20, strip.top + 1, 19, 18, ButtonBitmaps().closeAll);
     }
     if (index >= kFixedTabCount) {
-        g_tabs[index].closeButton = CreateCloseButton("x", 0, 0, 15, 15, g_buttonImages.tabClose);
-        g_tabs.ForEachScriptTab([](int, TabRecord& tab) {
-            if (tab.closeButton)
-                SendMessageA(tab.closeButton, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(g_buttonImages.tabClose));
+        HBITMAP close = ButtonBitmaps().tabClose;
+        g_tabs[index].closeButton = CreateCloseButton("x", 0, 0, 15, 15, close);
+        g_tabs.ForEachScriptTab([close](int, TabRecord& tab) {
+            if (tab.closeButton) SendMessageA(tab.closeButton, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(close));
         });
         ShowWindow(g_closeAllButton, SW_SHOW);
     }
@@ -314,6 +315,7 @@ static void MakeHiddenPages() {
         if (!g_tabs[i].page) MakeFixedPage(i);
     RefreshTabRecords();
     MakeProgressBar();
+    LoadLargeIcons();
     LogMessage("showwintm(%d,%d)", static_cast<int>(g_mainPageSelectMs),
                static_cast<int>(PerfMilliseconds() - start));
     // A first run offers PyTorch once the window is up, so the question has an owner.

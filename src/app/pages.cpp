@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "app/images.h"
 #include "app/keyboard_driver.h"
 #include "pyenv/library_lists.h"
 #include "app/page_layout.h"
@@ -58,12 +59,12 @@ static void LayoutPage(HWND page) {
 static LRESULT CALLBACK RefreshButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                           DWORD_PTR hot) noexcept {
     if (message == WM_MOUSEMOVE && !hot) {
-        SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(g_buttonImages.refreshHot));
+        SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(ButtonBitmaps().refreshHot));
         SetWindowSubclass(button, RefreshButtonProc, 0, 1);
         TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, button, 0};
         TrackMouseEvent(&track);
     } else if (message == WM_MOUSELEAVE) {
-        SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(g_buttonImages.refresh));
+        SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(ButtonBitmaps().refresh));
         SetWindowSubclass(button, RefreshButtonProc, 0, 0);
     }
     return DefSubclassProc(button, message, wParam, lParam);
@@ -84,7 +85,7 @@ static void SetUpMainPage(HWND page) {
 
 static void SetUpScriptsPage(HWND page) {
     HWND refresh = GetDlgItem(page, IDC_REFRESH);
-    SendMessageA(refresh, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(g_buttonImages.refresh));
+    SendMessageA(refresh, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(ButtonBitmaps().refresh));
     SetWindowSubclass(refresh, RefreshButtonProc, 0, 0);
     RefreshScriptLists();
     TimingMark("tab1L");

@@ -12,7 +12,6 @@ HWND g_progressBar;
 HIMAGELIST g_smallIcons;
 HIMAGELIST g_largeIcons;
 HACCEL g_editorKeys;
-ButtonImages g_buttonImages;
 
 // The log and the user learn that nothing opened the file; never a silent success.
 static bool ReportUnopened(const char* target, const char* advice) {

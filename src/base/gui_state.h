@@ -15,11 +15,6 @@ extern HIMAGELIST g_smallIcons;  // 16x16, image i is icon 401 + i
 extern HIMAGELIST g_largeIcons;  // 32x32, the same images
 extern HACCEL g_editorKeys;
 
-struct ButtonImages {
-    HBITMAP tabClose, tabCloseHot, closeAll, refresh, refreshHot;
-};
-extern ButtonImages g_buttonImages;
-
 // The pages ask the main window for what it owns (its menus, opening a script
 // in a tab) by message; it answers at once, on the user-interface thread.
 inline void RequestPopupMenu(int menu) { SendMessageA(g_mainWindow, CVM_SHOW_POPUP, menu, 0); }
