@@ -125,6 +125,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     // window shows, and the hotkeys' codes follow from the names read.
     BuildKeyNameTable();
     ResolveKeyCodes(g_settings, LookupKeyCode);
+    FillMachineNumber();
     PublishSettings(g_settings);
     return RunMessageLoop();
 }

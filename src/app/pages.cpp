@@ -8,6 +8,7 @@
 #include "app/keyboard_driver.h"
 #include "pyenv/library_lists.h"
 #include "app/page_layout.h"
+#include "app/settings_load.h"
 #include "app/settings_page.h"
 #include "app/timing.h"
 #include "base/app_state.h"
@@ -77,6 +78,7 @@ static void SetUpMainPage(HWND page) {
                         "Welcome Guest.  Click Logon in the bottom right to access your apps from the website");
         RefreshWebsiteList();
     } else {
+        FillMachineNumber();  // the login sends it
         RequestLogin();
         TimingMark("Login");
     }

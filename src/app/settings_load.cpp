@@ -5,17 +5,14 @@
 #include "platform/platform.h"
 #include "pyenv/interpreter.h"
 
-// The machine number comes from the network adapters (under Wine a trip to its
-// network driver): asked once a run.
-static uint32_t MachineNumberOnce(bool* available) {
-    static bool asked, known;
+void FillMachineNumber() {
+    static bool asked;
     static uint32_t number;
     if (!asked) {
-        number = plat::MachineNumber(&known);
+        number = plat::MachineNumber();
         asked = true;
     }
-    *available = known;
-    return number;
+    g_settings.machineNumber = number;
 }
 
 bool LoadSettings(KeyCodeLookup lookup) {
@@ -36,10 +33,9 @@ bool LoadSettings(KeyCodeLookup lookup) {
 
     g_settings.deleteKeyCode = 46;
 
-    bool available = false;
-    g_settings.machineNumber = MachineNumberOnce(&available);
+    // The number itself comes later (FillMachineNumber): asking it is slow.
     g_settings.machineNumberHigh = 0;
-    if (!available) return false;
+    if (!plat::CanTellMachineNumber()) return false;
 
     SettingsFilePath(path, sizeof path);
     int taken = ReadSettingsFile(path, g_settings, g_searchFlags, lookup);
@@ -47,10 +43,7 @@ bool LoadSettings(KeyCodeLookup lookup) {
         LogMessage("settings fopen fail");
         return false;
     }
-    if (taken >= 9) {  // the machine numbers are taken again once the ask lines are in
-        g_settings.machineNumber = MachineNumberOnce(&available);
-        g_settings.hardwareProfile = plat::HardwareProfileNumber();
-    }
+    if (taken >= 9) g_settings.hardwareProfile = plat::HardwareProfileNumber();
     return taken == kSettingsLines;
 }
 

@@ -13,3 +13,8 @@ bool LoadSettings(KeyCodeLookup lookup = LookupKeyCode);
 // read when it is missing or corrupt; false when even the recreated file
 // cannot be read back.
 bool LoadOrRecreateSettings(KeyCodeLookup lookup = LookupKeyCode);
+
+// Puts the machine number into g_settings; asked once a run. Asking it takes
+// some milliseconds, so start-up fills it once the window shows, or before the
+// first login when that comes sooner.
+void FillMachineNumber();

@@ -239,8 +239,11 @@ MachineEnvironment SetMachineEnvironment(const char* name, const char* value, ui
 double OsMajorVersion();
 // The machine number sent with the login: the first four bytes of the node field
 // of a sequential UUID (on Windows) or of the first network adapter's hardware
-// address (elsewhere). available is false when the source cannot be reached.
-uint32_t MachineNumber(bool* available);
+// address (elsewhere); 0 when the source cannot be reached. Asking enumerates
+// the network adapters (under Wine, through its network driver), some
+// milliseconds; whether the source can be reached is the quick question.
+bool CanTellMachineNumber();
+uint32_t MachineNumber();
 // The number derived from the current hardware profile (0 where there is none).
 int32_t HardwareProfileNumber();
 // Enables the debug privilege for this process where the host has one; failures

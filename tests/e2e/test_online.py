@@ -159,6 +159,10 @@ def test_login_stores_the_digest_and_shows_the_welcome_and_the_scripts(not_x86, 
     corvane = start_corvane(base)
     corvane.ui("wait", 10000, "text", MAIN, ID["IDC_WELCOME"], "contains", f"Welcome {USER}")
     assert len(s.requests("authorize.php")) == before + 1
+    # The login at start-up comes before the window shows, where the machine
+    # number is otherwise asked: it sends the same number as the one from the dialog.
+    machine_numbers = {sent["query"]["m"][0] for sent in s.requests("authorize.php")}
+    assert len(machine_numbers) == 1 and machine_numbers != {"0"}, machine_numbers
 
     # Log Off asks, goes back to the guest account and ends the program.
     corvane.ui("click", MAIN, ID["IDC_LOGON"], 300)

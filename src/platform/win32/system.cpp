@@ -48,12 +48,19 @@ double OsMajorVersion() {
     return info.major;
 }
 
-uint32_t MachineNumber(bool* available) {
-    struct Uuid { unsigned char bytes[16]; };
-    using UuidCreateSequentialFn = LONG(WINAPI*)(Uuid*);
-    HMODULE rpc = LoadLibraryA("RPCRT4");
-    auto create = ProcAddress<UuidCreateSequentialFn>(rpc, "UuidCreateSequential");
-    *available = create != nullptr;
+struct Uuid {
+    unsigned char bytes[16];
+};
+using UuidCreateSequentialFn = LONG(WINAPI*)(Uuid*);
+
+static UuidCreateSequentialFn SequentialUuidFunction() {
+    return ProcAddress<UuidCreateSequentialFn>(LoadSystemLibrary("rpcrt4.dll"), "UuidCreateSequential");
+}
+
+bool CanTellMachineNumber() { return SequentialUuidFunction() != nullptr; }
+
+uint32_t MachineNumber() {
+    UuidCreateSequentialFn create = SequentialUuidFunction();
     if (!create) return 0;
     Uuid uuid = {};
     create(&uuid);
