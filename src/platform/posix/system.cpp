@@ -71,8 +71,8 @@ static bool FirstAdapterAddress(unsigned char mac[6]) {
 bool CanTellMachineNumber() { return true; }  // no library to load here
 
 uint32_t MachineNumber() {
-    unsigned char mac[6];  // a machine without adapters gives 0
-    if (!FirstAdapterAddress(mac)) return 0;
+    unsigned char mac[6];
+    if (!FirstAdapterAddress(mac)) return 0;  // a machine without adapters
     return mac[0] | (mac[1] << 8) | (mac[2] << 16) | (static_cast<uint32_t>(mac[3]) << 24);
 }
 

@@ -48,10 +48,12 @@ double OsMajorVersion() {
     return info.major;
 }
 
+namespace {
 struct Uuid {
     unsigned char bytes[16];
 };
 using UuidCreateSequentialFn = LONG(WINAPI*)(Uuid*);
+}  // namespace
 
 static UuidCreateSequentialFn SequentialUuidFunction() {
     return ProcAddress<UuidCreateSequentialFn>(LoadSystemLibrary("rpcrt4.dll"), "UuidCreateSequential");
