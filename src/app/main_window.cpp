@@ -110,7 +110,8 @@ void AddTab(const char* label, int index) {
         HBITMAP close = ButtonBitmaps().tabClose;
         g_tabs[index].closeButton = CreateCloseButton("x", 0, 0, 15, 15, close);
         g_tabs.ForEachScriptTab([close](int, TabRecord& tab) {
-            if (tab.closeButton) SendMessageA(tab.closeButton, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(close));
+            if (tab.closeButton)
+                SendMessageA(tab.closeButton, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(close));
         });
         ShowWindow(g_closeAllButton, SW_SHOW);
     }

@@ -212,9 +212,11 @@ class Corvane:
 
 def working_inside(pid, folder):
     try:
-        return os.readlink(f"/proc/{pid}/cwd").startswith(folder)
+        cwd = os.readlink(f"/proc/{pid}/cwd")
     except OSError:  # gone, or not ours to read
         return False
+    folder = str(folder).rstrip("/")
+    return cwd == folder or cwd.startswith(folder + "/")
 
 
 @pytest.fixture
