@@ -100,8 +100,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     // A logged run (pip among them) may have changed the packages: the
     // user-interface thread refreshes the inventory and its lists.
     SetCaptureRefreshHook([] { PostMessageA(g_mainWindow, CVM_INVENTORY_CHANGED, 0, 0); });
-    RefreshInventoryFromCache();
-    // The first-run Torch question waits until the main window shows (WM_OFFER_TORCH).
+    // The inventory is read from its cache once the window shows: the first look
+    // has no use for it. The first-run Torch question waits for the window too.
     TimingMark("LLibs2");
 #ifndef CORVANE_LITE
     SetDriverInstallFlow(InstallKeyboardDriver);

@@ -19,6 +19,7 @@
 #include "base/ui_thread.h"
 #include "editor/editor.h"
 #include "exec/panes.h"
+#include "exec/shared_block.h"
 #include "exec/runner.h"
 #include "installers/installers.h"
 #include "pyenv/inventory.h"
@@ -312,11 +313,17 @@ static void MakeProgressBar() {
 // start-up shows the window as soon as the Main page is ready.
 static void MakeHiddenPages() {
     double start = PerfMilliseconds();
+    MakeWebResultsBox();
     for (int i = 0; i < kFixedTabCount; i++)
         if (!g_tabs[i].page) MakeFixedPage(i);
     RefreshTabRecords();
     MakeProgressBar();
     LoadLargeIcons();
+    // The inventory follows the pages: its lists are on the Settings page, and
+    // offering a missing pip shows the System page.
+    RefreshInventoryFromCache();
+    ShowInventory();
+    PublishSettings(g_settings);  // with the pip version the inventory found
     LogMessage("showwintm(%d,%d)", static_cast<int>(g_mainPageSelectMs),
                static_cast<int>(PerfMilliseconds() - start));
     // A first run offers PyTorch once the window is up, so the question has an owner.

@@ -47,12 +47,14 @@ static void LayoutPage(HWND page) {
     }
     ControlPlacement placements[32];
     int n = PlacePageControls(index, r.right - r.left, r.bottom - r.top, count.right, count.bottom, placements, 32);
+    // Before the window first shows there is nothing to repaint, and under Wine
+    // every repaint request is a trip through the server.
+    BOOL repaint = IsWindowVisible(page);
     for (int i = 0; i < n; i++) {
         const ControlPlacement& p = placements[i];
-        if (HWND control = GetDlgItem(page, p.id)) MoveWindow(control, p.x, p.y, p.width, p.height, TRUE);
+        if (HWND control = GetDlgItem(page, p.id)) MoveWindow(control, p.x, p.y, p.width, p.height, repaint);
     }
     if (index >= kFixedTabCount) LayoutEditorPage(page, r.right - r.left, r.bottom - r.top);
-    if (index == kTabMain) ShowWindow(GetDlgItem(page, IDC_WEB_RESULTS), SW_HIDE);
     if (index == kTabSettings) ShowWindow(GetDlgItem(page, IDC_PACKAGE_RESULTS), SW_HIDE);
 }
 
@@ -102,7 +104,6 @@ static void SetUpNothingPage(HWND page) {
 static void SetUpSettingsPage(HWND page) {
     CheckDlgButton(page, IDC_SHOW_CPU, g_settings.showCpu ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(page, IDC_EDITOR_MODE, g_settings.editorMode ? BST_CHECKED : BST_UNCHECKED);
-    ShowInventory();
     SetDlgItemTextA(page, IDC_PACKAGE_RESULTS, "Results");
     AttachPackageSearchKeys(page);
     TimingMark("tab3L");
@@ -224,6 +225,16 @@ static INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
             return HandlePageCommand(page, LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
     }
     return FALSE;
+}
+
+void MakeWebResultsBox() {
+    HWND page = g_tabs[kTabMain].page;
+    if (!page || GetDlgItem(page, IDC_WEB_RESULTS)) return;
+    HWND box = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "", WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY, 0, 0,
+                               0, 0, page, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_WEB_RESULTS)), g_instance,
+                               nullptr);
+    SendMessageA(box, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(ANSI_VAR_FONT)), FALSE);
+    LayoutPage(page);
 }
 
 HWND CreatePage(int templateId, int tabIndex) {

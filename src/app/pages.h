@@ -7,6 +7,9 @@
 // Creates a page from its dialog template as a hidden child of the main window.
 HWND CreatePage(int templateId, int tabIndex);
 
+// Adds the Main page's web results box, which is never shown, once the window is up.
+void MakeWebResultsBox();
+
 // Command handlers (main window and pages).
 INT_PTR HandleMainCommand(HWND window, int id, int code, HWND control);
 INT_PTR HandlePageCommand(HWND page, int id, int code, HWND control);
