@@ -33,9 +33,10 @@ bool LoadSettings(KeyCodeLookup lookup) {
 
     g_settings.deleteKeyCode = 46;
 
-    // The number itself comes later (FillMachineNumber): asking it is slow.
+    // The number comes later (FillMachineNumber): asking it is slow. Where it
+    // cannot be asked it is 0; the settings still load, for a load that failed
+    // would have them recreated from the defaults.
     g_settings.machineNumberHigh = 0;
-    if (!plat::CanTellMachineNumber()) return false;
 
     SettingsFilePath(path, sizeof path);
     int taken = ReadSettingsFile(path, g_settings, g_searchFlags, lookup);

@@ -240,9 +240,8 @@ double OsMajorVersion();
 // The machine number sent with the login: the first four bytes of the node field
 // of a sequential UUID (on Windows) or of the first network adapter's hardware
 // address (elsewhere); 0 when the source cannot be reached. Asking enumerates
-// the network adapters (under Wine, through its network driver), some
-// milliseconds; whether the source can be reached is the quick question.
-bool CanTellMachineNumber();
+// the network adapters (under Wine, through its network driver): some
+// milliseconds, and on Windows the loading of rpcrt4.
 uint32_t MachineNumber();
 // The number derived from the current hardware profile (0 where there is none).
 int32_t HardwareProfileNumber();

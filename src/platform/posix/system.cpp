@@ -68,8 +68,6 @@ static bool FirstAdapterAddress(unsigned char mac[6]) {
     return true;
 }
 
-bool CanTellMachineNumber() { return true; }  // no library to load here
-
 uint32_t MachineNumber() {
     unsigned char mac[6];
     if (!FirstAdapterAddress(mac)) return 0;  // a machine without adapters

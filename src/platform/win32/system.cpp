@@ -55,14 +55,8 @@ struct Uuid {
 using UuidCreateSequentialFn = LONG(WINAPI*)(Uuid*);
 }  // namespace
 
-static UuidCreateSequentialFn SequentialUuidFunction() {
-    return ProcAddress<UuidCreateSequentialFn>(LoadSystemLibrary("rpcrt4.dll"), "UuidCreateSequential");
-}
-
-bool CanTellMachineNumber() { return SequentialUuidFunction() != nullptr; }
-
 uint32_t MachineNumber() {
-    UuidCreateSequentialFn create = SequentialUuidFunction();
+    auto create = ProcAddress<UuidCreateSequentialFn>(LoadSystemLibrary("rpcrt4.dll"), "UuidCreateSequential");
     if (!create) return 0;
     Uuid uuid = {};
     create(&uuid);
