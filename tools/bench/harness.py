@@ -41,6 +41,11 @@ def prepare(display=":57"):
     # a captured run of the benchmark from ending.
     subprocess.run(["/usr/lib/wine/wineserver", "-p60"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                    check=False)
+    # On a new machine the prefix is made first: that takes Wine many seconds,
+    # longer than a start is given, and is no part of any start measured.
+    if not Path(os.environ["WINEPREFIX"], "drive_c").exists():
+        subprocess.run(["/usr/lib/wine/wine64", "wineboot", "-i"], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=False)
 
 
 def ui(*args, timeout=120):
