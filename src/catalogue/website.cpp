@@ -54,20 +54,13 @@ int RowCount() {
     return g_reply.scriptCount < fit ? g_reply.scriptCount : fit;
 }
 
-// A list on screen is not drawn while it changes: each column or row would
-// update its scroll bars. One not on screen yet has nothing to hold off.
-static bool HoldRedraw(HWND list) {
-    if (!IsWindowVisible(list)) return false;
-    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-    return true;
-}
-
 void CreateWebsiteList(HWND page) {
     g_web.list = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL,
                                  0, 0, 10, 10, page, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_WEB_LIST)),
                                  g_instance, nullptr);
-    bool held = HoldRedraw(g_web.list);
+    // Not drawn while it is set up: each column would update its scroll bars.
+    SendMessageA(g_web.list, WM_SETREDRAW, FALSE, 0);
     ListView_SetExtendedListViewStyle(g_web.list, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT |
                                                       LVS_EX_HEADERDRAGDROP | LVS_EX_SUBITEMIMAGES);
     static const struct {
@@ -84,11 +77,12 @@ void CreateWebsiteList(HWND page) {
     }
     ListView_SetImageList(g_web.list, g_smallIcons, LVSIL_SMALL);
     SendMessageA(page, WM_SIZE, 0, 0);  // the page lays the new list out
-    if (held) SendMessageA(g_web.list, WM_SETREDRAW, TRUE, 0);
+    SendMessageA(g_web.list, WM_SETREDRAW, TRUE, 0);
 }
 
 void FillList() {
-    bool held = HoldRedraw(g_web.list);
+    if (RowCount() == 0 && ListView_GetItemCount(g_web.list) == 0) return;  // nothing to change
+    SendMessageA(g_web.list, WM_SETREDRAW, FALSE, 0);
     ListView_DeleteAllItems(g_web.list);
     g_web.shownRows.clear();
     for (int row = 0; row < RowCount(); row++) {
@@ -101,7 +95,7 @@ void FillList() {
         ListView_InsertItem(g_web.list, &item);
         g_web.shownRows.push_back(row);
     }
-    if (held) SendMessageA(g_web.list, WM_SETREDRAW, TRUE, 0);
+    SendMessageA(g_web.list, WM_SETREDRAW, TRUE, 0);
 }
 
 void SortBy(int column) {
