@@ -10,6 +10,9 @@ server, side by side with two floors started the same way in the same run:
   bare floor   a Win32 dialog and nothing else (user32 only)
   full floor   the same dialog with Corvane's manifest (common controls 6) and
                the libraries Corvane links
+  first look   the full floor making the windows Corvane shows at start-up,
+               from Corvane's own resources, and nothing else: what those
+               windows cost, apart from the rest of the program's start
 
 Starts are interleaved in rotating order so that load on the machine falls on
 all three alike. Reports median and spread for the Linux build and, when it is
@@ -43,28 +46,36 @@ def build_waiter(folder):
 
 
 def build_floors_linux(folder):
-    """The two floors as Winelib programs; gives the commands that start them."""
+    """The floors as Winelib programs; gives the commands that start them."""
     res = folder / "floor.res"
     subprocess.run(["wrc-stable", f"-I{ROOT / 'resources'}", "-o", str(res), str(BENCH / "floor.rc")], check=True)
-    bare, full = folder / "floor_bare", folder / "floor_full"
+    bare, full, look = folder / "floor_bare", folder / "floor_full", folder / "first_look"
     subprocess.run(["winegcc-stable", "-O2", "-mwindows", "-o", str(bare), str(BENCH / "floor.c"), "-luser32"],
                    check=True)
     subprocess.run(["winegcc-stable", "-O2", "-mwindows", "-DFLOOR_FULL", "-o", str(full), str(BENCH / "floor.c"),
                     str(res)] + GUI_LIBS, check=True)
-    return {"bare floor": [WINE_RUN, f"{bare}.exe.so"], "full floor": [WINE_RUN, f"{full}.exe.so"]}
+    subprocess.run(["winegcc-stable", "-O2", "-mwindows", f"-I{ROOT / 'resources'}", "-o", str(look),
+                    str(BENCH / "first_look.c"), str(OUT / "build" / "linux" / "corvane.res")] + GUI_LIBS, check=True)
+    return {"bare floor": [WINE_RUN, f"{bare}.exe.so"], "full floor": [WINE_RUN, f"{full}.exe.so"],
+            "first look": [WINE_RUN, f"{look}.exe.so"]}
 
 
 def build_floors_windows(folder):
-    """The two floors as mingw x64 programs, run under Wine."""
+    """The floors as mingw x64 programs, run under Wine."""
     res = folder / "floor_res.o"
     subprocess.run(["x86_64-w64-mingw32-windres", f"-I{ROOT / 'resources'}", "-O", "coff", "-o", str(res),
                     str(BENCH / "floor.rc")], check=True)
-    bare, full = folder / "floor_bare.exe", folder / "floor_full.exe"
+    bare, full, look = folder / "floor_bare.exe", folder / "floor_full.exe", folder / "first_look.exe"
     gcc = "x86_64-w64-mingw32-gcc"
     subprocess.run([gcc, "-O2", "-mwindows", "-o", str(bare), str(BENCH / "floor.c"), "-luser32"], check=True)
     subprocess.run([gcc, "-O2", "-mwindows", "-DFLOOR_FULL", "-o", str(full), str(BENCH / "floor.c"), str(res)]
                    + GUI_LIBS, check=True)
-    return {"bare floor": [WINE_RUN, str(bare)], "full floor": [WINE_RUN, str(full)]}
+    # The program's compiled resources, as the build left them.
+    program_res = OUT / "build" / "win-x64" / "CMakeFiles" / "corvane.dir" / "resources" / "corvane.rc.res"
+    subprocess.run([gcc, "-O2", "-mwindows", f"-I{ROOT / 'resources'}", "-o", str(look), str(BENCH / "first_look.c"),
+                    str(program_res)] + GUI_LIBS, check=True)
+    return {"bare floor": [WINE_RUN, str(bare)], "full floor": [WINE_RUN, str(full)],
+            "first look": [WINE_RUN, str(look)]}
 
 
 def one_start(waiter, command, base=None):
