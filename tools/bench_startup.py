@@ -54,8 +54,9 @@ def build_floors_linux(folder):
                    check=True)
     subprocess.run(["winegcc-stable", "-O2", "-mwindows", "-DFLOOR_FULL", "-o", str(full), str(BENCH / "floor.c"),
                     str(res)] + GUI_LIBS, check=True)
-    subprocess.run(["winegcc-stable", "-O2", "-mwindows", f"-I{ROOT / 'resources'}", "-o", str(look),
-                    str(BENCH / "first_look.c"), str(OUT / "build" / "linux" / "corvane.res")] + GUI_LIBS, check=True)
+    subprocess.run(["winegcc-stable", "-O2", "-mwindows", "-DFLOOR_FULL", "-DFLOOR_FIRST_LOOK",
+                    f"-I{ROOT / 'resources'}", "-o", str(look), str(BENCH / "floor.c"), str(BENCH / "first_look.c"),
+                    str(OUT / "build" / "linux" / "corvane.res")] + GUI_LIBS, check=True)
     return {"bare floor": [WINE_RUN, f"{bare}.exe.so"], "full floor": [WINE_RUN, f"{full}.exe.so"],
             "first look": [WINE_RUN, f"{look}.exe.so"]}
 
@@ -72,8 +73,9 @@ def build_floors_windows(folder):
                    + GUI_LIBS, check=True)
     # The program's compiled resources, as the build left them.
     program_res = OUT / "build" / "win-x64" / "CMakeFiles" / "corvane.dir" / "resources" / "corvane.rc.res"
-    subprocess.run([gcc, "-O2", "-mwindows", f"-I{ROOT / 'resources'}", "-o", str(look), str(BENCH / "first_look.c"),
-                    str(program_res)] + GUI_LIBS, check=True)
+    subprocess.run([gcc, "-O2", "-mwindows", "-DFLOOR_FULL", "-DFLOOR_FIRST_LOOK", f"-I{ROOT / 'resources'}", "-o",
+                    str(look), str(BENCH / "floor.c"), str(BENCH / "first_look.c"), str(program_res)] + GUI_LIBS,
+                   check=True)
     return {"bare floor": [WINE_RUN, str(bare)], "full floor": [WINE_RUN, str(full)],
             "first look": [WINE_RUN, str(look)]}
 

@@ -1,16 +1,15 @@
-/* The first-look floor: the windows Corvane shows at start-up, made the same
- * way and from the same templates, with none of the program's other work.
- * The main dialog, its tab strip with five tabs, the three status fields, the
- * Main page and its website list with four columns, given the stock font and
- * laid out. Built by tools/bench_startup.py with the program's own resources,
- * so the benchmark can tell what those windows cost under Wine from what the
- * program adds to them. */
+/* The first-look floor's windows: what Corvane shows at start-up, made the same
+ * way and from the same templates, with none of the program's other work. The
+ * tab strip with five tabs, the three status fields, the Main page and its
+ * website list with four columns, given the stock font and laid out. Linked
+ * with floor.c (FLOOR_FIRST_LOOK) and the program's own resources by
+ * tools/bench_startup.py. */
 #include <windows.h>
 #include <commctrl.h>
 
 #include "resource.h"
 
-static HINSTANCE g_instance;
+void MakeFirstLook(HWND window);
 
 static INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM w, LPARAM l) { return FALSE; }
 
@@ -21,10 +20,10 @@ static BOOL CALLBACK SetFont(HWND child, LPARAM font) {
 
 static HWND Child(HWND parent, const char* windowClass, DWORD style, int x, int y, int w, int h, int id) {
     return CreateWindowExA(0, windowClass, "", WS_CHILD | style, x, y, w, h, parent, (HMENU)(INT_PTR)id,
-                           g_instance, NULL);
+                           GetModuleHandleA(NULL), NULL);
 }
 
-static void MakeFirstLook(HWND window) {
+void MakeFirstLook(HWND window) {
     RECT r;
     GetClientRect(window, &r);
     HFONT font = GetStockObject(ANSI_VAR_FONT);
@@ -46,10 +45,11 @@ static void MakeFirstLook(HWND window) {
                            r.bottom - 25, 300, 25, IDC_STATUS_LEFT + i),
                      WM_SETFONT, (WPARAM)font, FALSE);
 
-    HWND page = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_PAGE_MAIN), window, PageProc, 0);
+    HINSTANCE instance = GetModuleHandleA(NULL);
+    HWND page = CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_PAGE_MAIN), window, PageProc, 0);
     HWND list = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL, 0,
-                                0, 10, 10, page, (HMENU)(INT_PTR)IDC_WEB_LIST, g_instance, NULL);
+                                0, 10, 10, page, (HMENU)(INT_PTR)IDC_WEB_LIST, instance, NULL);
     SendMessageA(list, WM_SETREDRAW, FALSE, 0);
     ListView_SetExtendedListViewStyle(list, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP |
                                                 LVS_EX_SUBITEMIMAGES);
@@ -74,33 +74,4 @@ static void MakeFirstLook(HWND window) {
     MoveWindow(GetDlgItem(page, IDC_WEB_SEARCH), 10, 90, 115, 20, FALSE);
     MoveWindow(GetDlgItem(page, IDC_WEB_SEARCH_BUTTON), 135, 90, 100, 20, FALSE);
     SendMessageA(strip, WM_SETFONT, (WPARAM)font, FALSE);
-}
-
-static INT_PTR CALLBACK Proc(HWND window, UINT message, WPARAM w, LPARAM l) {
-    if (message == WM_INITDIALOG) {
-        MakeFirstLook(window);
-        return FALSE;
-    }
-    if (message == WM_CLOSE) {
-        DestroyWindow(window);
-        PostQuitMessage(0);
-        return TRUE;
-    }
-    return FALSE;
-}
-
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR line, int show) {
-    g_instance = instance;
-    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES};
-    InitCommonControlsEx(&controls);
-    HWND window = CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_MAIN), NULL, Proc, 0);
-    if (!window) return 1;
-    ShowWindow(window, SW_SHOW);
-    MSG msg;
-    while (GetMessageA(&msg, NULL, 0, 0) > 0) {
-        if (IsDialogMessageA(window, &msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-    return 0;
 }

@@ -1,12 +1,25 @@
 /* The start-up floor: a bare Win32 dialog titled "Corvane", shown as soon as
- * the program runs, with no work of its own. Built twice by
- * tools/bench_startup.py: bare (user32 only), and with Corvane's manifest and
- * the libraries Corvane links, so the benchmark can tell what Wine costs from
+ * the program runs, with no work of its own. Built three times by
+ * tools/bench_startup.py: bare (user32 only); with Corvane's manifest and the
+ * libraries Corvane links (FLOOR_FULL); and that, with Corvane's main dialog
+ * holding the windows of its first look (FLOOR_FIRST_LOOK, first_look.c). So
+ * the benchmark can tell what Wine costs, and what those windows cost, from
  * what the program adds. */
 #include <windows.h>
 #include <commctrl.h>
 
+#ifdef FLOOR_FIRST_LOOK
+#include "resource.h"
+void MakeFirstLook(HWND window);
+#endif
+
 static INT_PTR CALLBACK Proc(HWND window, UINT message, WPARAM w, LPARAM l) {
+#ifdef FLOOR_FIRST_LOOK
+    if (message == WM_INITDIALOG) {
+        MakeFirstLook(window);
+        return FALSE;
+    }
+#endif
     if (message == WM_CLOSE) {
         DestroyWindow(window);
         PostQuitMessage(0);
@@ -17,6 +30,11 @@ static INT_PTR CALLBACK Proc(HWND window, UINT message, WPARAM w, LPARAM l) {
 
 /* An in-memory dialog template: no resource file needed for the bare floor. */
 static HWND MakeDialog(HINSTANCE instance) {
+#ifdef FLOOR_FIRST_LOOK
+    HWND made = CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_MAIN), NULL, Proc, 0);
+    if (made) ShowWindow(made, SW_SHOW);
+    return made;
+#endif
     static WORD memory[64];
     DLGTEMPLATE* t = (DLGTEMPLATE*)memory;
     t->style = WS_OVERLAPPEDWINDOW | WS_VISIBLE | DS_CENTER;
