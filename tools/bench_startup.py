@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Start-up time: from process start to the main window being mapped on the X
-server, side by side with two floors started the same way in the same run:
+server, side by side with floors started the same way in the same run:
 
   corvane      a start in a base folder that has been used before (settings,
                interpreter and inventory known): the start a user makes daily
@@ -15,7 +15,7 @@ server, side by side with two floors started the same way in the same run:
                windows cost, apart from the rest of the program's start
 
 Starts are interleaved in rotating order so that load on the machine falls on
-all three alike. Reports median and spread for the Linux build and, when it is
+all of them alike. Reports median and spread for the Linux build and, when it is
 built, the Windows x64 build under Wine.
 
 Usage: tools/bench_startup.py [RUNS]   (needs a display; starts Xvfb when there is none)
