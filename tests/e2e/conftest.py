@@ -157,20 +157,19 @@ class Corvane:
                 raise AssertionError(f"the start-up question {sorted(expected)} never came")
             time.sleep(0.1)
 
-    # uidrive commands that only look, so running one again changes nothing.
-    LOOKING_COMMANDS = {"find", "controls", "windows", "get-text", "tabs", "rows", "row-rect", "checked-rows",
-                        "selected", "screen-rect", "wait"}
+    STARTED = "uidrive: started\n"
 
     def ui(self, *args, check=True, timeout=30):
         """Runs one uidrive command and gives its standard output."""
         command = self.build.uidrive + [str(a) for a in args]
-        result = subprocess.run(command, capture_output=True, text=True, timeout=timeout)
-        # uidrive always says why it failed; a silent failure is Wine's loader
-        # giving up on a busy machine, so a command that only looks runs again.
-        name = next((str(a) for a in args if not str(a).startswith("--")), "")
-        if result.returncode != 0 and not result.stdout and not result.stderr and name in self.LOOKING_COMMANDS:
+        env = dict(os.environ, UIDRIVE_SAY_STARTED="1")
+        result = subprocess.run(command, capture_output=True, text=True, timeout=timeout, env=env)
+        # On a busy machine Wine's loader can give up before the driver starts,
+        # silently: the command did nothing yet, so it runs again.
+        if result.returncode != 0 and self.STARTED not in result.stderr:
             time.sleep(0.5)
-            result = subprocess.run(command, capture_output=True, text=True, timeout=timeout)
+            result = subprocess.run(command, capture_output=True, text=True, timeout=timeout, env=env)
+        result.stderr = result.stderr.replace(self.STARTED, "", 1)
         if check and result.returncode != 0:
             raise AssertionError(f"uidrive {' '.join(map(str, args))} failed ({result.returncode}): "
                                  f"{result.stdout}{result.stderr}")

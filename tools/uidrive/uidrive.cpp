@@ -1219,6 +1219,12 @@ int main(int argc, char** argv) {
 #if !defined(__WINE__)
     _setmode(_fileno(stdout), _O_BINARY);  // texts keep their own line ends
 #endif
+    // A caller that wants to tell a command that never ran (Wine's loader can
+    // give up silently on a busy machine) from one that failed asks for this.
+    if (getenv("UIDRIVE_SAY_STARTED")) {
+        fputs("uidrive: started\n", stderr);
+        fflush(stderr);
+    }
     try {
         int code = Run(argc, argv);
         fwrite(g_output.data(), 1, g_output.size(), stdout);
