@@ -42,7 +42,9 @@ SharedBlock* CreateSharedBlock(const char* name) {
             break;
     }
     g_block = static_cast<SharedBlock*>(memory.view);
-    memset(g_block, 0, sizeof *g_block);
+    // A new block is zero already; writing it all would only touch every page
+    // (about half a millisecond of start-up under Wine).
+    if (!memory.made) memset(g_block, 0, sizeof *g_block);
     return g_block;
 }
 

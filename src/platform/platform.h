@@ -61,6 +61,7 @@ struct SharedMemory {
     uint32_t error = 0;              // the OS error code of the failing step
     uint32_t owner = 0;              // Foreign: the owner's user id
     uint64_t foundSize = 0;          // WrongSize: the size the block has
+    bool made = false;               // this call made the block: its bytes are all zero
 };
 // Creates the named block, or opens it when another process of the same user
 // made it already. On POSIX only its owner may read or write it (mode 0600),

@@ -105,7 +105,7 @@ ListingFailure ClassifyListing(const char* text) {
 void Inventory::Clear() {
     for (int i = 0; i < count_; i++) entries_[i] = {};
     count_ = 0;
-    snprintf(pipVersionText_, sizeof pipVersionText_, "None");
+    pipVersionText_[0] = 0;
     pipVersionNumber_ = 0;
 }
 
@@ -175,7 +175,7 @@ std::string ImportNameOf(const char* distribution, const InventoryPlaces& places
 }
 
 int Inventory::AddPipListing(const char* text, const InventoryPlaces& places, const std::vector<ListedName>& listed) {
-    snprintf(pipVersionText_, sizeof pipVersionText_, "None");
+    pipVersionText_[0] = 0;
     int added = 0;
     for (const char* line = text; *line;) {
         const char* end = line + strcspn(line, "\r\n");

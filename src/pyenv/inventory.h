@@ -77,13 +77,14 @@ public:
     void AddFolderScan(const std::string& folder, uint32_t kind, const char* prefix);
     void AddBuiltIns(const std::vector<std::string>& names);
 
-    const char* PipVersionText() const { return pipVersionText_; }
+    const char* PipVersionText() const { return pipVersionText_[0] ? pipVersionText_ : "None"; }
     double PipVersionNumber() const { return pipVersionNumber_; }
 
 private:
+    // All zero, so the one inventory takes no room in the program file.
     InventoryEntry entries_[kInventoryCapacity] = {};
     int count_ = 0;
-    char pipVersionText_[8] = "None";
+    char pipVersionText_[8] = {};  // empty: no pip found
     double pipVersionNumber_ = 0;
 };
 

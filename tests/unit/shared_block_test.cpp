@@ -31,6 +31,7 @@ TEST(SharedBlock, IsCreatedZeroedAndCarriesTheSettingsAtTheirOffsets) {
     // Someone wrote into a block of this name before us: creation zeroes it.
     plat::SharedMemory earlier = plat::CreateSharedMemory(name.c_str(), sizeof(SharedBlock));
     ASSERT_NE(earlier.view, nullptr);
+    EXPECT_TRUE(earlier.made);  // so its bytes are zero, and nobody clears them
     memset(earlier.view, 0xAB, sizeof(SharedBlock));
 
     SharedBlock* block = CreateSharedBlock(name.c_str());

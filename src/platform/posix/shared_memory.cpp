@@ -58,6 +58,7 @@ SharedMemory CreateSharedMemory(const char* name, size_t size) {
     }
     block.view = view;
     block.size = size;
+    block.made = created;
     return block;
 }
 

@@ -17,6 +17,7 @@ SharedMemory CreateSharedMemory(const char* name, size_t size) {
         block.error = GetLastError();
         return block;
     }
+    bool made = GetLastError() != ERROR_ALREADY_EXISTS;
     void* view = MapViewOfFile(mapping.Get(), FILE_MAP_ALL_ACCESS, 0, 0, size);
     if (!view) {
         block.failure = SharedMemoryFailure::Map;
@@ -26,6 +27,7 @@ SharedMemory CreateSharedMemory(const char* name, size_t size) {
     mapping.Release();  // the mapping handle stays open for the life of the program
     block.view = view;
     block.size = size;
+    block.made = made;
     return block;
 }
 
