@@ -9,7 +9,8 @@ server, side by side with floors started the same way in the same run:
 
   bare floor   a Win32 dialog and nothing else (user32 only)
   full floor   the same dialog with Corvane's manifest (common controls 6) and
-               the libraries Corvane links
+               the libraries Corvane links (on Linux its shared libraries too:
+               the C++ runtime, zlib, pugixml)
   first look   the full floor making the windows Corvane shows at start-up,
                from Corvane's own resources, and nothing else: what those
                windows cost, apart from the rest of the program's start
@@ -45,18 +46,28 @@ def build_waiter(folder):
     return waiter
 
 
+def shared_libraries(program):
+    """The Linux shared libraries a Winelib program needs, as linker options
+    that make a floor load them too."""
+    dynamic = subprocess.run(["readelf", "-d", str(program)], capture_output=True, text=True, check=True).stdout
+    names = [line.split("[", 1)[1].rstrip("]") for line in dynamic.splitlines() if "(NEEDED)" in line]
+    names = [n for n in names if not n.startswith(("libc.so", "ld-linux"))]  # every program has these
+    return ["-Wl,--no-as-needed," + ",".join(f"-l:{n}" for n in names)] if names else []
+
+
 def build_floors_linux(folder):
     """The floors as Winelib programs; gives the commands that start them."""
+    libs = GUI_LIBS + shared_libraries(OUT / "dist" / "linux" / "corvane.exe.so")
     res = folder / "floor.res"
     subprocess.run(["wrc-stable", f"-I{ROOT / 'resources'}", "-o", str(res), str(BENCH / "floor.rc")], check=True)
     bare, full, look = folder / "floor_bare", folder / "floor_full", folder / "first_look"
     subprocess.run(["winegcc-stable", "-O2", "-mwindows", "-o", str(bare), str(BENCH / "floor.c"), "-luser32"],
                    check=True)
     subprocess.run(["winegcc-stable", "-O2", "-mwindows", "-DFLOOR_FULL", "-o", str(full), str(BENCH / "floor.c"),
-                    str(res)] + GUI_LIBS, check=True)
+                    str(res)] + libs, check=True)
     subprocess.run(["winegcc-stable", "-O2", "-mwindows", "-DFLOOR_FULL", "-DFLOOR_FIRST_LOOK",
                     f"-I{ROOT / 'resources'}", "-o", str(look), str(BENCH / "floor.c"), str(BENCH / "first_look.c"),
-                    str(OUT / "build" / "linux" / "corvane.res")] + GUI_LIBS, check=True)
+                    str(OUT / "build" / "linux" / "corvane.res")] + libs, check=True)
     return {"bare floor": [WINE_RUN, f"{bare}.exe.so"], "full floor": [WINE_RUN, f"{full}.exe.so"],
             "first look": [WINE_RUN, f"{look}.exe.so"]}
 
